@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+// What a connection needs from the database behind it. The plant's Oracle uses a thin pass-through
+// backend; the embedded plant database (plantdb) plugs in its own for "SERVER NAME" values starting
+// with "sqlite:". Every method may throw db::Error.
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    // Qt SQL driver name, e.g. "QOCI", "QODBC", "QSQLITE".
+    virtual QString driverName() const = 0;
+
+    // Fills database name, user, password and options before the physical open.
+    virtual void configure(QSqlDatabase &database, const QString &serverName, const QString &userName,
+                           const QString &password) const = 0;
+
+    // Runs right after the physical open, before the connection's after-connect hook
+    // (the embedded database registers its routines and session tables here).
+    virtual void sessionOpened(QSqlDatabase &database) const { Q_UNUSED(database); }
+
+    // Turns one statement written in the plant's Oracle dialect into the statements the driver runs,
+    // in order. Oracle returns it unchanged.
+    virtual QStringList translate(const QString &oracleSql) const { return {oracleSql}; }
+
+    // Value to bind for a parameter (the embedded database normalises dates to its stored form).
+    virtual QVariant toDriver(const QVariant &value) const { return value; }
+
+    // Value read from a result column, given the driver's declared column type name (may be empty for
+    // expressions). The embedded database turns its stored date text back into a QDateTime here.
+    virtual QVariant fromDriver(const QVariant &value, const QString &declaredType) const
+    {
+        Q_UNUSED(declaredType);
+        return value;
+    }
+};
+
+using BackendFactory = std::function<std::unique_ptr<Backend>()>;
+
+// Registers a backend for every "SERVER NAME" that starts with prefix (case-sensitive). A name that
+// no prefix matches goes to the Oracle backend.
+void registerBackend(const QString &prefix, BackendFactory factory);
+
+// The backend for a "SERVER NAME" value, with the prefix already stripped into strippedName.
+std::unique_ptr<Backend> backendFor(const QString &serverName, QString *strippedName);
+
+} // namespace db
