@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMetaType>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,11 +37,18 @@ public:
     // Value to bind for a parameter (the embedded database normalises dates to its stored form).
     virtual QVariant toDriver(const QVariant &value) const { return value; }
 
-    // Value read from a result column, given the driver's declared column type name (may be empty for
-    // expressions). The embedded database turns its stored date text back into a QDateTime here.
-    virtual QVariant fromDriver(const QVariant &value, const QString &declaredType) const
+    // Type of a result column as data sets see it, known before any row is read: precision and scale
+    // decide it as the session's type mapping says (whole NUMBER of up to 2/4/8 digits: qint8/qint16/
+    // qint32; NUMBER with decimals: double; DATE: QDateTime). An invalid QMetaType means "not known
+    // from the statement" (an expression column on the embedded database): the data set then takes
+    // the type of the first non-null value that fromDriver() returns.
+    virtual QMetaType columnType(const QSqlQuery &query, int column) const = 0;
+
+    // Value read from a result column. The embedded database turns its stored date text back into a
+    // QDateTime here, also in expression columns.
+    virtual QVariant fromDriver(const QVariant &value, QMetaType columnType) const
     {
-        Q_UNUSED(declaredType);
+        Q_UNUSED(columnType);
         return value;
     }
 };
