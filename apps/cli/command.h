@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+namespace cli {
+
+// Exit codes of orven-reports.
+enum ExitCode { Ok = 0, Failure = 1, BadArguments = 2, NoData = 3 };
+
+// One subcommand: gets its own arguments (after the subcommand's name), returns an exit code.
+struct Command
+{
+    const char *name;
+    const char *usage;
+    std::function<int(const QStringList &)> run;
+};
+
+// Each cmd_*.cpp registers its subcommand with a static CommandRegistrar.
+class CommandRegistrar
+{
+public:
+    explicit CommandRegistrar(Command command);
+};
+
+const QList<Command> &commands();
+
+} // namespace cli

@@ -1,0 +1,54 @@
+#include "command.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+namespace cli {
+
+static QList<Command> &registry()
+{
+    static QList<Command> list;
+    return list;
+}
+
+CommandRegistrar::CommandRegistrar(Command command)
+{
+    registry().append(std::move(command));
+}
+
+const QList<Command> &commands()
+{
+    return registry();
+}
+
+} // namespace cli
+
+static void printUsage()
+{
+    QTextStream err(stderr);
+    err << "usage: orven-reports COMMAND [ARGS...]\n";
+    for (const auto &c : cli::commands())
+        err << "  orven-reports " << c.name << ' ' << c.usage << '\n';
+}
+
+int main(int argc, char **argv)
+{
+    // The report windows run offscreen here; a display is never needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    if (args.size() < 2) {
+        printUsage();
+        return cli::BadArguments;
+    }
+    const QString name = args.at(1);
+    for (const auto &c : cli::commands()) {
+        if (name == QLatin1String(c.name))
+            return c.run(args.mid(2));
+    }
+    QTextStream(stderr) << "orven-reports: unknown command \"" << name << "\"\n";
+    printUsage();
+    return cli::BadArguments;
+}
