@@ -1,0 +1,34 @@
+#pragma once
+
+#include "page.h"
+
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace report {
+
+// The result of one generation: every page, ready to paint on any device.
+class Document
+{
+public:
+    QString name;                 // report's name, e.g. "r08v8"
+    QSizeF pageSizeMm{297, 210};  // A4 landscape by default
+    QList<Page> pages;
+    QList<QImage> images;         // shared by image items (a logo drawn on every page is stored once)
+
+    int pageCount() const { return int(pages.size()); }
+};
+
+// Paints page `index` (0-based) of `doc`. The painter's coordinate system must be set up so that one
+// unit is one millimetre from the page's top-left corner (use setupPainterForMm()).
+void paintPage(const Document &doc, int index, QPainter &painter);
+
+// Scales and translates `painter` so that millimetres map onto a device of the given resolution,
+// with an offset (in device pixels) for printers whose printable area does not start at the paper's corner.
+void setupPainterForMm(QPainter &painter, double dpiX, double dpiY, QPointF offsetPx = {});
+
+} // namespace report
