@@ -1,0 +1,9 @@
+#include "dialecterror.h"
+
+namespace plantdb {
+
+DialectError::DialectError(const QString &what, int line, int column)
+    : db::Error(QStringLiteral("%1 at %2:%3").arg(what).arg(line).arg(column)), m_line(line), m_column(column)
+{}
+
+} // namespace plantdb

@@ -1,0 +1,10 @@
+#include "oracletranslator.h"
+
+namespace plantdb {
+
+QStringList OracleTranslator::translate(const QString &oracleSql) const
+{
+    return {oracleSql};
+}
+
+} // namespace plantdb
