@@ -15,10 +15,10 @@ namespace report {
 class Document
 {
 public:
-    QString name;                 // report's name, e.g. "r08v8"
-    QSizeF pageSizeMm{297, 210};  // A4 landscape by default
+    QString name;                // report's name, e.g. "r08v8"
+    QSizeF pageSizeMm{297, 210}; // A4 landscape by default
     QList<Page> pages;
-    QList<QImage> images;         // shared by image items (a logo drawn on every page is stored once)
+    QList<QImage> images; // shared by image items (a logo drawn on every page is stored once)
 
     int pageCount() const { return int(pages.size()); }
 };
@@ -28,7 +28,8 @@ public:
 void paintPage(const Document &doc, int index, QPainter &painter);
 
 // Scales and translates `painter` so that millimetres map onto a device of the given resolution,
-// with an offset (in device pixels) for printers whose printable area does not start at the paper's corner.
+// with an offset (in device pixels, added to every device position) for printers whose printable area
+// does not start at the paper's corner, or for drawing a part of the page into a smaller image.
 void setupPainterForMm(QPainter &painter, double dpiX, double dpiY, QPointF offsetPx = {});
 
 } // namespace report

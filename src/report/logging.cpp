@@ -1,0 +1,5 @@
+#include "logging.h"
+
+namespace report {
+Q_LOGGING_CATEGORY(lcReport, "orven.report")
+} // namespace report

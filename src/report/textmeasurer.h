@@ -1,0 +1,59 @@
+#pragma once
+
+#include "drawitem.h"
+
+#include <QCache>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace report {
+
+// Measures and breaks text the same way for every output device: one reference resolution
+// (1/100 point), design metrics, no hinting, and the installed faces the output draws with.
+// Needs a QGuiApplication (the font database). Not thread-safe: layout runs on the UI thread.
+class TextMeasurer
+{
+public:
+    enum class Wrap
+    {
+        None,
+        Words,
+        Anywhere
+    };
+
+    struct Result
+    {
+        QStringList lines;   // the line breaks chosen, kept by the laid-out item
+        double widthMm = 0;  // widest line
+        double heightMm = 0; // lines × line spacing
+    };
+
+    static TextMeasurer &instance();
+
+    // Breaks `text` into lines no wider than `widthMm` (Wrap::Words breaks inside a word only when the
+    // word alone is wider than the cell). Explicit line feeds always break.
+    Result measure(const FontSpec &font, const QString &text, double widthMm, Wrap wrap);
+
+    double lineHeightMm(const FontSpec &font);
+    double ascentMm(const FontSpec &font);
+    double textWidthMm(const FontSpec &font, const QString &line);
+
+    // The font at the reference resolution (pixel size = points × 100). Painting scales the painter
+    // by 1 / unitsPerMm and draws with this font, so it shows exactly what was measured.
+    QFont referenceFont(const FontSpec &font);
+
+    // The installed family that stands in for `family`: Arial maps to Liberation Sans (same metrics);
+    // a family the system does not have falls back to Liberation Sans too, so it still measures.
+    static QString resolveFamily(const QString &family);
+
+    static constexpr double unitsPerPoint = 100.0;
+    static constexpr double unitsPerMm = unitsPerPoint * 72.0 / 25.4;
+
+private:
+    TextMeasurer();
+
+    QCache<QString, Result> m_cache;
+};
+
+} // namespace report
