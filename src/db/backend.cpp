@@ -1,0 +1,51 @@
+#include "backend.h"
+
+#include "oraclebackend.h"
+
+#include <QList>
+#include <QPair>
+
+namespace db {
+
+namespace {
+
+QList<QPair<QString, BackendFactory>> &registry()
+{
+    // Function-local so that backends registering from static initialisers find it constructed.
+    static QList<QPair<QString, BackendFactory>> factories;
+    return factories;
+}
+
+} // namespace
+
+void registerBackend(const QString &prefix, BackendFactory factory)
+{
+    auto &factories = registry();
+    for (auto &entry : factories) {
+        if (entry.first == prefix) {
+            entry.second = std::move(factory);
+            return;
+        }
+    }
+    factories.append({prefix, std::move(factory)});
+}
+
+std::unique_ptr<Backend> backendFor(const QString &serverName, QString *strippedName)
+{
+    // The longest matching prefix wins, so "sqlite:" and a longer private prefix can coexist.
+    const QPair<QString, BackendFactory> *best = nullptr;
+    for (const auto &entry : registry()) {
+        if (serverName.startsWith(entry.first) && (!best || entry.first.size() > best->first.size()))
+            best = &entry;
+    }
+    if (best) {
+        if (strippedName)
+            *strippedName = serverName.mid(best->first.size());
+        return best->second();
+    }
+    if (strippedName)
+        *strippedName = serverName;
+    return std::make_unique<OracleBackend>();
+}
+
+} // namespace db

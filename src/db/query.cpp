@@ -1,0 +1,193 @@
+#include "query.h"
+
+#include "connection.h"
+#include "error.h"
+#include "logging.h"
+#include "parameterscanner.h"
+#include "valueconversion.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
+
+namespace db {
+
+namespace {
+
+// The role password travels inside "SET ROLE ... IDENTIFIED BY ..."; it never reaches a message or
+// the log.
+QString withoutSecrets(const QString &line)
+{
+    static const QRegularExpression secret(QStringLiteral("(IDENTIFIED\\s+BY\\s+)(\"[^\"]*\"|\\S+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out = line;
+    out.replace(secret, QStringLiteral("\\1***"));
+    return out;
+}
+
+QString firstLine(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return withoutSecrets(trimmed);
+    }
+    return {};
+}
+
+Error failure(const QSqlError &error, const QString &statementLine)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return Error(text + QLatin1Char('\n') + statementLine);
+}
+
+} // namespace
+
+Query::Query(Connection &connection) : m_connection(&connection) {}
+
+Query::~Query() = default;
+
+void Query::setSql(const QString &text)
+{
+    m_sql.clear();
+    if (text.isEmpty())
+        return;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        m_sql.append(line);
+    }
+}
+
+void Query::bindFloat(const QString &name, double value)
+{
+    m_bindings.insert(name.toUpper(), QVariant(value));
+}
+
+void Query::bindInteger(const QString &name, qint64 value)
+{
+    m_bindings.insert(name.toUpper(), QVariant(qlonglong(value)));
+}
+
+void Query::bindString(const QString &name, const QString &value)
+{
+    // A null QString would bind as NULL; an empty text is still a text here.
+    m_bindings.insert(name.toUpper(), QVariant(value.isNull() ? QString(QLatin1String("")) : value));
+}
+
+void Query::bindDate(const QString &name, QDate value)
+{
+    m_bindings.insert(name.toUpper(),
+                      value.isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDate>()));
+}
+
+void Query::bindDateTime(const QString &name, const QDateTime &value)
+{
+    m_bindings.insert(name.toUpper(),
+                      value.isValid() ? QVariant(value) : QVariant(QMetaType::fromType<QDateTime>()));
+}
+
+void Query::bindNull(const QString &name, QMetaType type)
+{
+    m_bindings.insert(name.toUpper(), QVariant(type));
+}
+
+void Query::bindValue(const QString &name, const QVariant &value)
+{
+    if (!value.metaType().isValid())
+        throw Error(QStringLiteral("Parameter %1 needs a value with a type").arg(name));
+    m_bindings.insert(name.toUpper(), value);
+}
+
+bool Query::isBound(const QString &name) const
+{
+    return m_bindings.contains(name.toUpper());
+}
+
+QVariant Query::boundValue(const QString &name) const
+{
+    return m_bindings.value(name.toUpper());
+}
+
+namespace {
+
+// Runs every driver statement the backend made of ours; the returned query is the last one,
+// executed and positioned before its first row.
+std::optional<QSqlQuery> runStatements(Connection &connection, const QStringList &lines,
+                                       const QHash<QString, QVariant> &bindings)
+{
+    connection.open();
+    const Backend &backend = connection.backend();
+    const QString statementLine = firstLine(lines);
+    qCDebug(lcDb) << "running" << statementLine;
+
+    std::optional<QSqlQuery> last;
+    for (const QString &statement : backend.translate(lines.join(QLatin1Char('\n')))) {
+        QStringList names;
+        const QString positional = ParameterScanner::toPositional(statement, &names);
+        QSqlQuery query(connection.sqlDatabase());
+        query.setForwardOnly(true);
+        if (!query.prepare(positional))
+            throw failure(query.lastError(), statementLine);
+        for (const QString &name : names) {
+            const auto it = bindings.constFind(name.toUpper());
+            if (it == bindings.constEnd())
+                throw Error(QStringLiteral("Parameter %1 has no value\n%2").arg(name, statementLine));
+            query.addBindValue(backend.toDriver(*it));
+        }
+        if (!query.exec())
+            throw failure(query.lastError(), statementLine);
+        last = std::move(query);
+    }
+    return last;
+}
+
+} // namespace
+
+int Query::exec()
+{
+    std::optional<QSqlQuery> query = runStatements(*m_connection, m_sql, m_bindings);
+    return query ? query->numRowsAffected() : 0;
+}
+
+QueryResult Query::open()
+{
+    QueryResult result;
+    std::optional<QSqlQuery> query = runStatements(*m_connection, m_sql, m_bindings);
+    if (!query || !query->isSelect())
+        return result;
+
+    const Backend &backend = m_connection->backend();
+    const QSqlRecord record = query->record();
+    const int columns = record.count();
+    for (int i = 0; i < columns; ++i)
+        result.fields.append(FieldDef{record.fieldName(i), backend.columnType(*query, i)});
+
+    while (query->next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i) {
+            FieldDef &field = result.fields[i];
+            QVariant value = query->value(i);
+            if (value.isNull()) {
+                row.append(field.type.isValid() ? QVariant(field.type) : QVariant());
+                continue;
+            }
+            value = backend.fromDriver(value, field.type);
+            if (!field.type.isValid())
+                field.type = value.metaType();
+            row.append(convertToType(value, field.type, field.name));
+        }
+        result.rows.append(std::move(row));
+    }
+    // A failure while stepping (a routine raising an error on a later row) ends next() quietly.
+    if (query->lastError().isValid())
+        throw failure(query->lastError(), firstLine(m_sql));
+    return result;
+}
+
+} // namespace db
