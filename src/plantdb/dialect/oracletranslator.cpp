@@ -1,10 +1,950 @@
 #include "oracletranslator.h"
 
+#include "dialecterror.h"
+#include "sqltokenizer.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
 namespace plantdb {
+
+namespace {
+
+using Kind = SqlToken::Kind;
+
+const QSet<QString> &plantSchemas()
+{
+    static const QSet<QString> schemas{QStringLiteral("ORVEN"),     QStringLiteral("ORVEN_PEC"),
+                                       QStringLiteral("ORVEN_PCP"), QStringLiteral("ORVEN_FIS"),
+                                       QStringLiteral("ORVEN_MAT"), QStringLiteral("ORVEN_VEN")};
+    return schemas;
+}
+
+// Words that shape a statement and so never start an expression nor name a table alias.
+const QSet<QString> &structuralWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("SELECT"),  QStringLiteral("FROM"),      QStringLiteral("WHERE"),
+        QStringLiteral("GROUP"),   QStringLiteral("ORDER"),     QStringLiteral("HAVING"),
+        QStringLiteral("BY"),      QStringLiteral("UNION"),     QStringLiteral("INTERSECT"),
+        QStringLiteral("MINUS"),   QStringLiteral("EXCEPT"),    QStringLiteral("JOIN"),
+        QStringLiteral("INNER"),   QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),    QStringLiteral("OUTER"),     QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"), QStringLiteral("ON"),        QStringLiteral("USING"),
+        QStringLiteral("AND"),     QStringLiteral("OR"),        QStringLiteral("NOT"),
+        QStringLiteral("IN"),      QStringLiteral("IS"),        QStringLiteral("LIKE"),
+        QStringLiteral("BETWEEN"), QStringLiteral("EXISTS"),    QStringLiteral("AS"),
+        QStringLiteral("ASC"),     QStringLiteral("DESC"),      QStringLiteral("NULLS"),
+        QStringLiteral("WHEN"),    QStringLiteral("THEN"),      QStringLiteral("ELSE"),
+        QStringLiteral("END"),     QStringLiteral("INTO"),      QStringLiteral("VALUES"),
+        QStringLiteral("SET"),     QStringLiteral("ESCAPE"),    QStringLiteral("DISTINCT"),
+        QStringLiteral("ALL"),     QStringLiteral("UNIQUE"),    QStringLiteral("ANY"),
+        QStringLiteral("SOME"),    QStringLiteral("WITH"),      QStringLiteral("CONNECT"),
+        QStringLiteral("START"),   QStringLiteral("PRIOR"),     QStringLiteral("FOR"),
+        QStringLiteral("OVER"),    QStringLiteral("PARTITION"), QStringLiteral("RETURNING"),
+        QStringLiteral("REGEXP"),  QStringLiteral("GLOB"),      QStringLiteral("ILIKE"),
+        QStringLiteral("MATCH"),   QStringLiteral("ISNULL"),    QStringLiteral("NOTNULL"),
+        QStringLiteral("COLLATE"), QStringLiteral("WINDOW"),    QStringLiteral("INDEXED"),
+        QStringLiteral("UPDATE"),  QStringLiteral("DELETE"),    QStringLiteral("INSERT"),
+        QStringLiteral("MERGE"),   QStringLiteral("MODEL"),     QStringLiteral("PIVOT"),
+        QStringLiteral("UNPIVOT"), QStringLiteral("SAMPLE"),    QStringLiteral("LIMIT"),
+        QStringLiteral("OFFSET"),  QStringLiteral("FETCH"),     QStringLiteral("ROWS"),
+        QStringLiteral("RANGE"),   QStringLiteral("GROUPS"),
+    };
+    return words;
+}
+
+// SQLite functions a statement may not call: Oracle has none of them, so a statement that used one
+// would pass here and fail at the plant.
+QString sqliteOnlyFunctionHint(const QString &upperName)
+{
+    static const QHash<QString, QString> hints{
+        {QStringLiteral("IFNULL"), QStringLiteral("use NVL")},
+        {QStringLiteral("GROUP_CONCAT"), QStringLiteral("use WM_CONCAT")},
+        {QStringLiteral("STRING_AGG"), QStringLiteral("use WM_CONCAT")},
+        {QStringLiteral("IIF"), QStringLiteral("use CASE or DECODE")},
+        {QStringLiteral("PRINTF"), QStringLiteral("use TO_CHAR")},
+        {QStringLiteral("FORMAT"), QStringLiteral("use TO_CHAR")},
+        {QStringLiteral("STRFTIME"), QStringLiteral("use TO_CHAR")},
+        {QStringLiteral("DATETIME"), QStringLiteral("use TO_DATE or SYSDATE")},
+        {QStringLiteral("DATE"), QStringLiteral("use TO_DATE or TRUNC")},
+        {QStringLiteral("TIME"), QStringLiteral("use TO_CHAR")},
+        {QStringLiteral("JULIANDAY"), QStringLiteral("subtract dates")},
+        {QStringLiteral("UNIXEPOCH"), QStringLiteral("subtract dates")},
+        {QStringLiteral("TIMEDIFF"), QStringLiteral("subtract dates")},
+        {QStringLiteral("TOTAL"), QStringLiteral("use SUM")},
+        {QStringLiteral("RANDOM"), QString()},
+        {QStringLiteral("RANDOMBLOB"), QString()},
+        {QStringLiteral("ZEROBLOB"), QString()},
+        {QStringLiteral("HEX"), QStringLiteral("use RAWTOHEX")},
+        {QStringLiteral("UNHEX"), QString()},
+        {QStringLiteral("QUOTE"), QString()},
+        {QStringLiteral("TYPEOF"), QString()},
+        {QStringLiteral("UNICODE"), QStringLiteral("use ASCII")},
+        {QStringLiteral("CHAR"), QStringLiteral("use CHR")},
+        {QStringLiteral("SUBSTRING"), QStringLiteral("use SUBSTR")},
+        {QStringLiteral("CHANGES"), QString()},
+        {QStringLiteral("TOTAL_CHANGES"), QString()},
+        {QStringLiteral("LAST_INSERT_ROWID"), QString()},
+        {QStringLiteral("LIKELY"), QString()},
+        {QStringLiteral("UNLIKELY"), QString()},
+        {QStringLiteral("LIKELIHOOD"), QString()},
+        {QStringLiteral("LOAD_EXTENSION"), QString()},
+        {QStringLiteral("GLOB"), QStringLiteral("use LIKE")},
+        {QStringLiteral("CONCAT_WS"), QStringLiteral("use ||")},
+        {QStringLiteral("OCTET_LENGTH"), QStringLiteral("use LENGTHB")},
+        {QStringLiteral("CEILING"), QStringLiteral("use CEIL")},
+        {QStringLiteral("POW"), QStringLiteral("use POWER")},
+        {QStringLiteral("LOG2"), QStringLiteral("use LOG(2, x)")},
+        {QStringLiteral("LOG10"), QStringLiteral("use LOG(10, x)")},
+        {QStringLiteral("PI"), QString()},
+        {QStringLiteral("DEGREES"), QString()},
+        {QStringLiteral("RADIANS"), QString()},
+    };
+    const auto it = hints.constFind(upperName);
+    if (it != hints.constEnd())
+        return it->isEmpty() ? QStringLiteral("-") : *it;
+    if (upperName.startsWith(QLatin1String("SQLITE_")))
+        return QStringLiteral("-");
+    return QString();
+}
+
+// A significant token with the whitespace and comments written before it, so the output keeps them.
+struct Tok
+{
+    SqlToken token;
+    QString lead;
+};
+
+enum class Clause
+{
+    None,
+    SelectList,
+    From,
+    Expression,
+};
+
+class Translation
+{
+public:
+    explicit Translation(const QString &sql)
+    {
+        const QList<SqlToken> tokens = SqlTokenizer::tokenize(sql);
+        QString lead;
+        int lastLine = 1;
+        int lastColumn = 1;
+        for (const SqlToken &token : tokens) {
+            if (!token.isSignificant()) {
+                lead += token.text;
+                continue;
+            }
+            m_toks.append(Tok{token, lead});
+            lead.clear();
+        }
+        if (!tokens.isEmpty()) {
+            const SqlToken &last = tokens.constLast();
+            lastLine = last.line + int(last.text.count(QLatin1Char('\n')));
+            const qsizetype nl = last.text.lastIndexOf(QLatin1Char('\n'));
+            lastColumn = nl < 0 ? last.column + int(last.text.size()) : int(last.text.size() - nl);
+        }
+        // A sentinel keeps every look-ahead in range and carries the end position for messages.
+        SqlToken end;
+        end.kind = Kind::Whitespace;
+        end.line = lastLine;
+        end.column = lastColumn;
+        m_toks.append(Tok{end, lead});
+    }
+
+    QStringList run()
+    {
+        const int end = int(m_toks.size()) - 1;
+        if (end == 0)
+            fail(0, QStringLiteral("Empty statement"));
+        const SqlToken &first = tok(0);
+        if (first.isWord(QLatin1String("BEGIN")))
+            return block(0, end);
+        if (first.isWord(QLatin1String("DECLARE")))
+            fail(0, QStringLiteral("DECLARE blocks are not supported by the embedded database"));
+        if (first.isWord(QLatin1String("SET")) && tok(1).isWord(QLatin1String("ROLE")))
+            return {setRole(0, end)};
+        for (int i = 0; i < end; ++i) {
+            if (tok(i).isOperator(QLatin1String(";")))
+                fail(i, QStringLiteral("Invalid character ';' outside a BEGIN ... END block"));
+        }
+        return {simpleStatement(0, end).trimmed()};
+    }
+
+private:
+    const SqlToken &tok(int i) const { return m_toks.at(i).token; }
+    const QString &lead(int i) const { return m_toks.at(i).lead; }
+    QString upper(int i) const { return tok(i).kind == Kind::Identifier ? tok(i).text.toUpper() : QString(); }
+    QString spelled(int i) const { return lead(i) + tok(i).text; }
+
+    [[noreturn]] void fail(int i, const QString &what) const
+    {
+        throw DialectError(what, tok(i).line, tok(i).column);
+    }
+
+    bool isStructural(int i) const
+    {
+        return tok(i).kind == Kind::Identifier && structuralWords().contains(upper(i));
+    }
+
+    // Index of the ")" that closes the "(" at open, or fails.
+    int matchingParen(int open, int end) const
+    {
+        int depth = 0;
+        for (int i = open; i < end; ++i) {
+            if (tok(i).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(i).isOperator(QLatin1String(")")) && --depth == 0)
+                return i;
+        }
+        fail(open, QStringLiteral("Missing ')' for this '('"));
+    }
+
+    int matchingEnd(int caseAt, int end) const
+    {
+        int depth = 0;
+        for (int i = caseAt; i < end; ++i) {
+            if (tok(i).isWord(QLatin1String("CASE")))
+                ++depth;
+            else if (tok(i).isWord(QLatin1String("END")) && --depth == 0)
+                return i;
+        }
+        fail(caseAt, QStringLiteral("Missing END for this CASE"));
+    }
+
+    // Top-level commas of a parenthesised list [begin, end): the argument boundaries.
+    QList<int> splitArguments(int begin, int end) const
+    {
+        QList<int> bounds{begin};
+        int depth = 0;
+        for (int i = begin; i < end; ++i) {
+            if (tok(i).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(i).isOperator(QLatin1String(")")))
+                --depth;
+            else if (depth == 0 && tok(i).isOperator(QLatin1String(",")))
+                bounds.append(i);
+        }
+        bounds.append(end);
+        return bounds;
+    }
+
+    // ---- statements ------------------------------------------------------------------------------
+
+    QString simpleStatement(int begin, int end)
+    {
+        const QString word = upper(begin);
+        if (word == QLatin1String("SELECT") || word == QLatin1String("WITH"))
+            return walk(begin, end);
+        if (word == QLatin1String("INSERT"))
+            return insertStatement(begin, end);
+        if (word == QLatin1String("UPDATE"))
+            return updateStatement(begin, end);
+        if (word == QLatin1String("DELETE"))
+            return deleteStatement(begin, end);
+        if (word == QLatin1String("MERGE"))
+            fail(begin, QStringLiteral("MERGE is not supported by the embedded database"));
+        if (tok(begin).isOperator(QLatin1String("(")))
+            return walk(begin, end);
+        fail(begin, QStringLiteral("Statement '%1' is not supported by the embedded database")
+                        .arg(tok(begin).text.left(30)));
+    }
+
+    // A table named after INTO, UPDATE or DELETE: no alias is added there unless the statement can
+    // refer to it, and SQLite wants AS before it.
+    QString dmlTarget(int &i, int end, bool allowAlias)
+    {
+        if (tok(i).kind != Kind::Identifier && tok(i).kind != Kind::QuotedIdentifier)
+            fail(i, QStringLiteral("Table name expected"));
+        if (isStructural(i))
+            fail(i, QStringLiteral("Table name expected, found %1").arg(tok(i).text));
+        QStringList parts;
+        bool schema = false;
+        QString out = lead(i) + tableName(i, end, &parts, &schema);
+        if (!allowAlias)
+            return out;
+        if (tok(i).isWord(QLatin1String("AS")))
+            fail(i, QStringLiteral("AS before a table alias is not valid in Oracle SQL"));
+        if ((tok(i).kind == Kind::Identifier && !isStructural(i)) || tok(i).kind == Kind::QuotedIdentifier) {
+            out += lead(i) + QStringLiteral("AS ") + tok(i).text;
+            ++i;
+        } else if (schema) {
+            out += QStringLiteral(" AS ") + parts.constLast();
+        }
+        return out;
+    }
+
+    QString insertStatement(int begin, int end)
+    {
+        int i = begin + 1;
+        if (tok(i).isWord(QLatin1String("OR")))
+            fail(i, QStringLiteral("INSERT OR ... is not valid in Oracle SQL"));
+        if (tok(i).isWord(QLatin1String("ALL")) || tok(i).isWord(QLatin1String("FIRST")))
+            fail(i, QStringLiteral("Multi-table INSERT is not supported by the embedded database"));
+        if (!tok(i).isWord(QLatin1String("INTO")))
+            fail(i, QStringLiteral("INTO expected after INSERT"));
+        QString out = spelled(begin) + spelled(i);
+        ++i;
+        out += dmlTarget(i, end, false);
+        return out + walk(i, end, Clause::Expression);
+    }
+
+    QString updateStatement(int begin, int end)
+    {
+        int i = begin + 1;
+        if (tok(i).isWord(QLatin1String("OR")))
+            fail(i, QStringLiteral("UPDATE OR ... is not valid in Oracle SQL"));
+        QString out = spelled(begin);
+        out += dmlTarget(i, end, true);
+        return out + walk(i, end, Clause::Expression);
+    }
+
+    QString deleteStatement(int begin, int end)
+    {
+        int i = begin + 1;
+        QString out = spelled(begin);
+        if (tok(i).isWord(QLatin1String("FROM"))) {
+            out += spelled(i);
+            ++i;
+        } else {
+            // Oracle lets FROM out; SQLite needs it.
+            out += QStringLiteral(" FROM");
+        }
+        out += dmlTarget(i, end, true);
+        return out + walk(i, end, Clause::Expression);
+    }
+
+    QStringList block(int begin, int end)
+    {
+        int i = begin + 1;
+        QStringList out;
+        int closing = -1;
+        while (i < end) {
+            if (tok(i).isWord(QLatin1String("END"))) {
+                closing = i;
+                break;
+            }
+            int stop = i;
+            while (stop < end && !tok(stop).isOperator(QLatin1String(";")))
+                ++stop;
+            if (stop == end)
+                fail(i, QStringLiteral("Missing ';' after this statement of the block"));
+            if (stop == i)
+                fail(i, QStringLiteral("Empty statement in the block"));
+            if (!(tok(i).isWord(QLatin1String("NULL")) && stop == i + 1))
+                out.append(blockStatement(i, stop).trimmed());
+            i = stop + 1;
+        }
+        if (closing < 0)
+            fail(end, QStringLiteral("Missing END of the block"));
+        int after = closing + 1;
+        if (tok(after).isOperator(QLatin1String(";")))
+            ++after;
+        if (after != end)
+            fail(after, QStringLiteral("Unexpected text after the END of the block"));
+        return out;
+    }
+
+    QString blockStatement(int begin, int end)
+    {
+        const QString word = upper(begin);
+        if (word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") ||
+            word == QLatin1String("DELETE"))
+            return simpleStatement(begin, end);
+        if (word == QLatin1String("SELECT"))
+            fail(begin, QStringLiteral("SELECT without INTO is not valid in a block"));
+        if (tok(begin).kind != Kind::Identifier || isStructural(begin) || word == QLatin1String("IF") ||
+            word == QLatin1String("BEGIN") || word == QLatin1String("LOOP") ||
+            word == QLatin1String("WHILE") || word == QLatin1String("RETURN") ||
+            word == QLatin1String("DECLARE") || word == QLatin1String("COMMIT") ||
+            word == QLatin1String("ROLLBACK"))
+            fail(begin,
+                 QStringLiteral("Only procedure calls are supported in a block by the embedded database"));
+        int i = begin;
+        const QString call = name(i, end, true);
+        if (i != end) {
+            if (tok(i).isOperator(QLatin1String(":=")))
+                fail(i, QStringLiteral("Assignments are not supported in a block by the embedded database"));
+            fail(i, QStringLiteral("Unexpected '%1' after the procedure call").arg(tok(i).text));
+        }
+        return QStringLiteral("SELECT ") + call.trimmed();
+    }
+
+    QString setRole(int begin, int end)
+    {
+        int i = begin + 2;
+        if (tok(i).kind != Kind::Identifier && tok(i).kind != Kind::QuotedIdentifier)
+            fail(i, QStringLiteral("Role name expected after SET ROLE"));
+        if (tok(i).isWord(QLatin1String("NONE")) || tok(i).isWord(QLatin1String("ALL")))
+            fail(i, QStringLiteral("SET ROLE %1 is not supported by the embedded database").arg(upper(i)));
+        const QString role = tok(i).kind == Kind::Identifier ? upper(i) : tok(i).unquoted();
+        ++i;
+        if (!tok(i).isWord(QLatin1String("IDENTIFIED")) || !tok(i + 1).isWord(QLatin1String("BY")))
+            fail(i, QStringLiteral("IDENTIFIED BY expected after the role name"));
+        i += 2;
+        const Kind pk = tok(i).kind;
+        if (i >= end || (pk != Kind::Identifier && pk != Kind::QuotedIdentifier && pk != Kind::Number))
+            fail(i, QStringLiteral("Password expected after IDENTIFIED BY"));
+        // The password is not repeated in any message.
+        QString password = pk == Kind::QuotedIdentifier ? tok(i).unquoted() : tok(i).text;
+        // Oracle reads an unquoted password up to the next blank, digits and letters glued together.
+        while (i + 1 < end && lead(i + 1).isEmpty() &&
+               (tok(i + 1).kind == Kind::Identifier || tok(i + 1).kind == Kind::Number)) {
+            ++i;
+            password += tok(i).text;
+        }
+        if (i + 1 != end)
+            fail(i + 1, QStringLiteral("Unexpected text after the role password"));
+        return QStringLiteral("SELECT ORVEN__SET_ROLE(%1, %2)")
+            .arg(quoteLiteral(role), quoteLiteral(password));
+    }
+
+    static QString quoteLiteral(QString text)
+    {
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+        return QLatin1Char('\'') + text + QLatin1Char('\'');
+    }
+
+    // ---- names -------------------------------------------------------------------------------------
+
+    // Reads a dotted name from i (advancing it). Returns the SQLite spelling; parts and schema tell the
+    // caller what was read.
+    QString tableName(int &i, int end, QStringList *parts, bool *schema)
+    {
+        QList<int> at{i};
+        ++i;
+        while (i + 1 < end && tok(i).isOperator(QLatin1String(".")) &&
+               (tok(i + 1).kind == Kind::Identifier || tok(i + 1).kind == Kind::QuotedIdentifier)) {
+            if (!lead(i).isEmpty() || !lead(i + 1).isEmpty())
+                break;
+            at.append(i + 1);
+            i += 2;
+        }
+        if (tok(i).isOperator(QLatin1String("@")))
+            fail(i, QStringLiteral("Database links are not supported by the embedded database"));
+        for (int k : at) {
+            parts->append(tok(k).kind == Kind::QuotedIdentifier ? tok(k).text : tok(k).text.toUpper());
+        }
+        const SqlToken &head = tok(at.constFirst());
+        const QString headName = head.kind == Kind::QuotedIdentifier ? head.unquoted() : head.text.toUpper();
+        *schema = at.size() > 1 && plantSchemas().contains(headName);
+        if (!*schema) {
+            QStringList written;
+            for (int k = 0; k < at.size(); ++k)
+                written.append(tok(at.at(k)).text);
+            return written.join(QLatin1Char('.'));
+        }
+        QStringList plain;
+        for (int k : at)
+            plain.append(tok(k).kind == Kind::QuotedIdentifier ? tok(k).unquoted().toUpper()
+                                                               : tok(k).text.toUpper());
+        for (int k = 1; k < plain.size(); ++k)
+            (*parts)[k] = plain.at(k);
+        return plain.join(QLatin1String("__"));
+    }
+
+    // A name in an expression or a procedure call: column, schema-qualified routine, function call.
+    QString name(int &i, int end, bool asCall)
+    {
+        const int start = i;
+        const QString upperHead = upper(start);
+        if (tok(start).kind == Kind::Identifier) {
+            if (upperHead == QLatin1String("TRUE") || upperHead == QLatin1String("FALSE"))
+                fail(start, QStringLiteral("%1 is not valid in Oracle SQL").arg(upperHead));
+            if (upperHead == QLatin1String("ROWNUM"))
+                fail(start, QStringLiteral("ROWNUM is not supported by the embedded database"));
+        }
+        QStringList parts;
+        bool schema = false;
+        QString text = tableName(i, end, &parts, &schema);
+        if (tok(i).isOperator(QLatin1String(".")) && tok(i + 1).isOperator(QLatin1String("*"))) {
+            text += QStringLiteral(".*");
+            i += 2;
+            return lead(start) + text;
+        }
+        const QString last = parts.constLast();
+        if (parts.size() > 1 && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL")))
+            fail(start, QStringLiteral("Sequence %1 is not supported by the embedded database").arg(last));
+        const bool call = tok(i).isOperator(QLatin1String("("));
+        if (call)
+            return lead(start) + functionCall(start, text, parts, schema, i, end);
+        if (schema && parts.size() == 3)
+            return lead(start) + text + QStringLiteral("()");
+        if (asCall)
+            return lead(start) + text + QStringLiteral("()");
+        if (parts.size() == 1 && tok(start).kind == Kind::Identifier) {
+            if (upperHead == QLatin1String("SYSDATE") || upperHead == QLatin1String("CURRENT_DATE"))
+                return lead(start) + QStringLiteral("ORA_SYSDATE()");
+            if (upperHead == QLatin1String("USER"))
+                return lead(start) + QStringLiteral("ORA_USER()");
+            if (upperHead == QLatin1String("SYSTIMESTAMP") ||
+                upperHead == QLatin1String("CURRENT_TIMESTAMP") ||
+                upperHead == QLatin1String("LOCALTIMESTAMP"))
+                fail(start, QStringLiteral("%1 is not supported by the embedded database; use SYSDATE")
+                                .arg(upperHead));
+            if (upperHead == QLatin1String("CURRENT_TIME"))
+                fail(start, QStringLiteral("CURRENT_TIME is not valid in Oracle SQL"));
+        }
+        return lead(start) + text;
+    }
+
+    QString functionCall(int start, const QString &text, const QStringList &parts, bool schema, int &i,
+                         int end)
+    {
+        const int open = i;
+        const int close = matchingParen(open, end);
+        i = close + 1;
+        if (tok(close - 1).isOperator(QLatin1String("+")) && close == open + 2)
+            fail(open,
+                 QStringLiteral("The outer join operator (+) is not supported by the embedded database; "
+                                "use LEFT JOIN"));
+        const QString upperName =
+            parts.size() == 1 && tok(start).kind == Kind::Identifier ? parts.constFirst() : QString();
+        if (!schema && !upperName.isEmpty()) {
+            const QString hint = sqliteOnlyFunctionHint(upperName);
+            if (!hint.isEmpty())
+                fail(start, hint == QLatin1String("-")
+                                ? QStringLiteral("%1 is not an Oracle function").arg(upperName)
+                                : QStringLiteral("%1 is not an Oracle function (%2)").arg(upperName, hint));
+            if (upperName == QLatin1String("DECODE"))
+                return decode(start, open, close);
+            if (upperName == QLatin1String("EXTRACT") || upperName == QLatin1String("LISTAGG") ||
+                upperName == QLatin1String("REGEXP_LIKE") || upperName == QLatin1String("REGEXP_SUBSTR") ||
+                upperName == QLatin1String("REGEXP_REPLACE") || upperName == QLatin1String("REGEXP_INSTR") ||
+                upperName == QLatin1String("XMLAGG") || upperName == QLatin1String("SYS_CONNECT_BY_PATH"))
+                fail(start, QStringLiteral("%1 is not supported by the embedded database").arg(upperName));
+            if ((upperName == QLatin1String("MAX") || upperName == QLatin1String("MIN")) &&
+                splitArguments(open + 1, close).size() > 2)
+                fail(start, QStringLiteral("%1 takes one argument in Oracle SQL (use %2)")
+                                .arg(upperName, upperName == QLatin1String("MAX") ? QStringLiteral("GREATEST")
+                                                                                  : QStringLiteral("LEAST")));
+            if (upperName == QLatin1String("TRIM")) {
+                for (int k = open + 1; k < close; ++k) {
+                    if (tok(k).isWord(QLatin1String("FROM")))
+                        fail(k,
+                             QStringLiteral("TRIM(... FROM ...) is not supported by the embedded database; "
+                                            "use LTRIM or RTRIM"));
+                }
+            }
+        }
+        QString callee = text;
+        if (upperName == QLatin1String("WM_CONCAT"))
+            callee = QStringLiteral("group_concat");
+        QString out = callee + spelled(open) + walk(open + 1, close, Clause::None) + spelled(close);
+        if (tok(i).isWord(QLatin1String("OVER")) && tok(i + 1).isOperator(QLatin1String("("))) {
+            const int wclose = matchingParen(i + 1, end);
+            out += spelled(i) + spelled(i + 1) + walk(i + 2, wclose, Clause::None) + spelled(wclose);
+            i = wclose + 1;
+        }
+        return out;
+    }
+
+    // DECODE evaluates only the branch it picks, so a division by zero in another branch must not
+    // fail: CASE keeps that. IS matches NULL with NULL as DECODE does.
+    QString decode(int start, int open, int close)
+    {
+        const QList<int> bounds = splitArguments(open + 1, close);
+        const int count = int(bounds.size()) - 1;
+        if (count < 3)
+            fail(start, QStringLiteral("DECODE needs at least 3 arguments"));
+        QStringList args;
+        for (int k = 0; k < count; ++k) {
+            const int from = k == 0 ? bounds.at(k) : bounds.at(k) + 1;
+            if (from >= bounds.at(k + 1))
+                fail(from, QStringLiteral("Missing argument of DECODE"));
+            args.append(walk(from, bounds.at(k + 1), Clause::None).trimmed());
+        }
+        QString out = QStringLiteral("CASE");
+        int k = 1;
+        for (; k + 1 < count; k += 2)
+            out += QStringLiteral(" WHEN (%1) IS (%2) THEN %3").arg(args.at(0), args.at(k), args.at(k + 1));
+        if (k < count)
+            out += QStringLiteral(" ELSE ") + args.at(k);
+        return out + QStringLiteral(" END");
+    }
+
+    // ---- expressions -------------------------------------------------------------------------------
+
+    bool startsPrimary(int i) const
+    {
+        switch (tok(i).kind) {
+        case Kind::Number:
+        case Kind::String:
+        case Kind::Parameter:
+        case Kind::QuotedIdentifier:
+            return true;
+        case Kind::Identifier:
+            return !isStructural(i) || tok(i).isWord(QLatin1String("CASE"));
+        case Kind::Operator:
+            return tok(i).isOperator(QLatin1String("("));
+        default:
+            return false;
+        }
+    }
+
+    // Oracle's + - and || share one precedence level, left to right.
+    QString additive(int &i, int end)
+    {
+        QString current = term(i, end);
+        QStringList concat; // operands of the || chain being built, empty when none
+        while (i < end && tok(i).kind == Kind::Operator) {
+            const QString op = tok(i).text;
+            if (op != QLatin1String("||") && op != QLatin1String("+") && op != QLatin1String("-"))
+                break;
+            const QString opLead = lead(i);
+            ++i;
+            if (i >= end)
+                fail(i, QStringLiteral("Operand expected after '%1'").arg(op));
+            const QString operand = term(i, end);
+            if (op == QLatin1String("||")) {
+                if (concat.isEmpty())
+                    concat.append(current.trimmed());
+                concat.append(operand.trimmed());
+                continue;
+            }
+            if (!concat.isEmpty()) {
+                current = concatCall(current, concat);
+                concat.clear();
+            }
+            current += opLead + op + operand;
+        }
+        if (!concat.isEmpty())
+            current = concatCall(current, concat);
+        return current;
+    }
+
+    static QString concatCall(const QString &first, const QStringList &operands)
+    {
+        return leadingSpace(first) + QStringLiteral("ORA_CONCAT(") + operands.join(QLatin1String(", ")) +
+               QLatin1Char(')');
+    }
+
+    static QString leadingSpace(const QString &text)
+    {
+        qsizetype k = 0;
+        while (k < text.size() && text.at(k).isSpace())
+            ++k;
+        return text.left(k);
+    }
+
+    QString term(int &i, int end)
+    {
+        QString current = factor(i, end);
+        while (i < end && (tok(i).isOperator(QLatin1String("*")) || tok(i).isOperator(QLatin1String("/")))) {
+            const bool divide = tok(i).isOperator(QLatin1String("/"));
+            const QString opText = spelled(i);
+            ++i;
+            if (i >= end)
+                fail(i, QStringLiteral("Operand expected after '%1'")
+                            .arg(divide ? QLatin1Char('/') : QLatin1Char('*')));
+            const QString operand = factor(i, end);
+            if (divide) {
+                current = leadingSpace(current) + QStringLiteral("ORA_DIV(") + current.trimmed() +
+                          QStringLiteral(", ") + operand.trimmed() + QLatin1Char(')');
+            } else {
+                current += opText + operand;
+            }
+        }
+        return current;
+    }
+
+    QString factor(int &i, int end)
+    {
+        if (tok(i).isOperator(QLatin1String("-")) || tok(i).isOperator(QLatin1String("+"))) {
+            const QString sign = spelled(i);
+            ++i;
+            if (i >= end)
+                fail(i, QStringLiteral("Operand expected after sign"));
+            return sign + factor(i, end);
+        }
+        if (tok(i).isWord(QLatin1String("PRIOR")))
+            fail(i, QStringLiteral("CONNECT BY is not supported by the embedded database"));
+        if (!startsPrimary(i))
+            fail(i, i < end ? QStringLiteral("Operand expected, found '%1'").arg(tok(i).text)
+                            : QStringLiteral("Operand expected"));
+        return primary(i, end);
+    }
+
+    QString primary(int &i, int end)
+    {
+        const int start = i;
+        const SqlToken &t = tok(i);
+        switch (t.kind) {
+        case Kind::Number:
+        case Kind::Parameter:
+            ++i;
+            return spelled(start);
+        case Kind::String:
+            ++i;
+            // Oracle has no empty string: '' is NULL.
+            if (t.text == QLatin1String("''"))
+                return lead(start) + QStringLiteral("NULL");
+            if (t.text.at(0) != QLatin1Char('\''))
+                return lead(start) + quoteLiteral(t.unquoted());
+            return spelled(start);
+        case Kind::Operator: {
+            const int close = matchingParen(i, end);
+            i = close + 1;
+            return spelled(start) + walk(start + 1, close, Clause::None) + spelled(close);
+        }
+        default:
+            break;
+        }
+        if (t.isWord(QLatin1String("CASE"))) {
+            const int close = matchingEnd(i, end);
+            i = close + 1;
+            return spelled(start) + walk(start + 1, close, Clause::Expression) + spelled(close);
+        }
+        if (t.isWord(QLatin1String("DATE")) && tok(i + 1).kind == Kind::String) {
+            i += 2;
+            return lead(start) + dateLiteral(start + 1);
+        }
+        if ((t.isWord(QLatin1String("TIMESTAMP")) || t.isWord(QLatin1String("INTERVAL"))) &&
+            tok(i + 1).kind == Kind::String)
+            fail(start,
+                 QStringLiteral("%1 literals are not supported by the embedded database").arg(upper(start)));
+        return name(i, end, false);
+    }
+
+    QString dateLiteral(int at) const
+    {
+        const QString value = tok(at).unquoted();
+        static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+        const QRegularExpressionMatch m = form.match(value);
+        const QDate date = m.hasMatch()
+                               ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+                               : QDate();
+        if (!date.isValid())
+            fail(at, QStringLiteral("Invalid DATE literal (expected 'YYYY-MM-DD')"));
+        return QLatin1Char('\'') + date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00'");
+    }
+
+    // ---- clauses -----------------------------------------------------------------------------------
+
+    void rejectForeignOperator(int i) const
+    {
+        const QString &op = tok(i).text;
+        if (op == QLatin1String("=="))
+            fail(i, QStringLiteral("Operator == is not valid in Oracle SQL (use =)"));
+        if (op == QLatin1String("?"))
+            fail(i, QStringLiteral("Parameter '?' is not valid here: use :name"));
+        if (op == QLatin1String("@") || op == QLatin1String("$"))
+            fail(i, QStringLiteral("Parameter '%1' is not valid here: use :name").arg(op));
+        if (op == QLatin1String("`"))
+            fail(i, QStringLiteral("Backquoted identifiers are not valid in Oracle SQL"));
+        if (op == QLatin1String("["))
+            fail(i, QStringLiteral("[Bracketed] identifiers are not valid in Oracle SQL"));
+        if (op == QLatin1String("::"))
+            fail(i, QStringLiteral("Operator :: is not valid in Oracle SQL (use CAST)"));
+        if (op == QLatin1String(":="))
+            fail(i, QStringLiteral("Assignments are not supported by the embedded database"));
+        static const QSet<QString> allowed{QStringLiteral("("),  QStringLiteral(")"),  QStringLiteral(","),
+                                           QStringLiteral("."),  QStringLiteral("="),  QStringLiteral("<>"),
+                                           QStringLiteral("!="), QStringLiteral("<"),  QStringLiteral(">"),
+                                           QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("*"),
+                                           QStringLiteral("+"),  QStringLiteral("-"),  QStringLiteral("/"),
+                                           QStringLiteral("||"), QStringLiteral("^=")};
+        if (!allowed.contains(op))
+            fail(i, QStringLiteral("Invalid character '%1'").arg(op));
+    }
+
+    void rejectForeignWord(int i) const
+    {
+        const QString word = upper(i);
+        const bool numberFollows = tok(i + 1).kind == Kind::Number || tok(i + 1).kind == Kind::Parameter;
+        if (word == QLatin1String("LIMIT") && numberFollows)
+            fail(i, QStringLiteral("LIMIT is not valid in Oracle SQL"));
+        if (word == QLatin1String("OFFSET") && numberFollows)
+            fail(i, QStringLiteral("OFFSET ... ROWS is not supported by the embedded database"));
+        if (word == QLatin1String("FETCH") &&
+            (tok(i + 1).isWord(QLatin1String("FIRST")) || tok(i + 1).isWord(QLatin1String("NEXT"))))
+            fail(i, QStringLiteral("FETCH FIRST is not supported by the embedded database"));
+        if (word == QLatin1String("REGEXP") || word == QLatin1String("GLOB") ||
+            word == QLatin1String("ILIKE") || word == QLatin1String("MATCH") ||
+            word == QLatin1String("ISNULL") || word == QLatin1String("NOTNULL"))
+            fail(i, QStringLiteral("Operator %1 is not valid in Oracle SQL").arg(word));
+        if (word == QLatin1String("CONNECT") ||
+            (word == QLatin1String("START") && tok(i + 1).isWord(QLatin1String("WITH"))))
+            fail(i, QStringLiteral("CONNECT BY is not supported by the embedded database"));
+        if (word == QLatin1String("ON") && tok(i + 1).isWord(QLatin1String("CONFLICT")))
+            fail(i, QStringLiteral("ON CONFLICT is not valid in Oracle SQL"));
+        if (word == QLatin1String("RETURNING"))
+            fail(i, QStringLiteral("RETURNING is not supported by the embedded database"));
+        if (word == QLatin1String("EXCEPT"))
+            fail(i, QStringLiteral("EXCEPT is not valid in Oracle SQL (use MINUS)"));
+        if (word == QLatin1String("FOR") && tok(i + 1).isWord(QLatin1String("UPDATE")))
+            fail(i, QStringLiteral("FOR UPDATE is not supported by the embedded database"));
+        if (word == QLatin1String("MERGE") || word == QLatin1String("PIVOT") ||
+            word == QLatin1String("UNPIVOT") || word == QLatin1String("MODEL"))
+            fail(i, QStringLiteral("%1 is not supported by the embedded database").arg(word));
+        if (word == QLatin1String("COLLATE") || word == QLatin1String("INDEXED") ||
+            word == QLatin1String("WINDOW"))
+            fail(i, QStringLiteral("%1 is not valid in Oracle SQL").arg(word));
+    }
+
+    // A table reference after FROM, JOIN or a comma in FROM: the schema becomes part of the name, and
+    // a qualified table without alias keeps its bare name as alias so "LOTE_ABATE.X" still resolves.
+    QString tableReference(int &i, int end)
+    {
+        const int start = i;
+        QString out;
+        bool schema = false;
+        QStringList parts;
+        if (tok(i).isOperator(QLatin1String("("))) {
+            const int close = matchingParen(i, end);
+            out = spelled(i) + walk(i + 1, close, Clause::None) + spelled(close);
+            i = close + 1;
+        } else {
+            out = lead(start) + tableName(i, end, &parts, &schema);
+            if (tok(i).isOperator(QLatin1String("(")))
+                fail(start, QStringLiteral("Table functions are not supported by the embedded database"));
+        }
+        if (tok(i).isWord(QLatin1String("AS")))
+            fail(i, QStringLiteral("AS before a table alias is not valid in Oracle SQL"));
+        if (tok(i).kind == Kind::QuotedIdentifier || (tok(i).kind == Kind::Identifier && !isStructural(i))) {
+            rejectForeignWord(i);
+            out += spelled(i);
+            ++i;
+        } else if (schema) {
+            out += QLatin1Char(' ') + parts.constLast();
+        }
+        return out;
+    }
+
+    bool endsOrderBy(int i) const
+    {
+        return tok(i).isWord(QLatin1String("ROWS")) || tok(i).isWord(QLatin1String("RANGE")) ||
+               tok(i).isWord(QLatin1String("UNION")) || tok(i).isWord(QLatin1String("MINUS")) ||
+               tok(i).isWord(QLatin1String("INTERSECT"));
+    }
+
+    // Oracle puts NULLs last going up and first going down; SQLite does the opposite.
+    QString orderBy(int &i, int end)
+    {
+        QString out;
+        while (i < end && !endsOrderBy(i)) {
+            int stop = i;
+            int depth = 0;
+            while (stop < end && !endsOrderBy(stop)) {
+                if (tok(stop).isOperator(QLatin1String("(")))
+                    ++depth;
+                else if (tok(stop).isOperator(QLatin1String(")")))
+                    --depth;
+                else if (depth == 0 && tok(stop).isOperator(QLatin1String(",")))
+                    break;
+                rejectForeignWord(stop);
+                ++stop;
+            }
+            if (stop == i)
+                fail(i, QStringLiteral("ORDER BY item expected"));
+            const bool explicitNulls = stop - i >= 2 && tok(stop - 2).isWord(QLatin1String("NULLS"));
+            out += walk(i, stop, Clause::Expression);
+            if (!explicitNulls)
+                out += tok(stop - 1).isWord(QLatin1String("DESC")) ? QStringLiteral(" NULLS FIRST")
+                                                                   : QStringLiteral(" NULLS LAST");
+            i = stop;
+            if (i < end && tok(i).isOperator(QLatin1String(","))) {
+                out += spelled(i);
+                ++i;
+            } else {
+                break;
+            }
+        }
+        return out;
+    }
+
+    // Translates [begin, end) token by token, parsing expressions where they start.
+    QString walk(int begin, int end, Clause clause = Clause::None)
+    {
+        QString out;
+        bool tableExpected = false;
+        int i = begin;
+        while (i < end) {
+            const SqlToken &t = tok(i);
+            if (t.kind == Kind::Operator && !t.isOperator(QLatin1String("(")))
+                rejectForeignOperator(i);
+            if (t.kind == Kind::Identifier)
+                rejectForeignWord(i);
+            const QString word = upper(i);
+
+            if (t.isOperator(QLatin1String(")")))
+                fail(i, QStringLiteral("Unexpected ')'"));
+            if (clause == Clause::From && tableExpected &&
+                (t.kind == Kind::QuotedIdentifier || t.isOperator(QLatin1String("(")) ||
+                 (t.kind == Kind::Identifier && !isStructural(i)))) {
+                out += tableReference(i, end);
+                tableExpected = false;
+                continue;
+            }
+            if (t.kind == Kind::Identifier && isStructural(i)) {
+                if (word == QLatin1String("SELECT")) {
+                    clause = Clause::SelectList;
+                } else if (word == QLatin1String("FROM") || word == QLatin1String("JOIN")) {
+                    clause = Clause::From;
+                    tableExpected = true;
+                } else if (word == QLatin1String("AS") && clause == Clause::From) {
+                    fail(i, QStringLiteral("AS before a table alias is not valid in Oracle SQL"));
+                } else if (word == QLatin1String("ORDER") && tok(i + 1).isWord(QLatin1String("BY"))) {
+                    out += spelled(i) + spelled(i + 1);
+                    i += 2;
+                    out += orderBy(i, end);
+                    clause = Clause::Expression;
+                    continue;
+                } else if (word == QLatin1String("MINUS")) {
+                    out += lead(i) + QStringLiteral("EXCEPT");
+                    clause = Clause::None;
+                    ++i;
+                    continue;
+                } else if (word == QLatin1String("UNION") || word == QLatin1String("INTERSECT")) {
+                    clause = Clause::None;
+                } else if (word != QLatin1String("LEFT") && word != QLatin1String("RIGHT") &&
+                           word != QLatin1String("FULL") && word != QLatin1String("INNER") &&
+                           word != QLatin1String("OUTER") && word != QLatin1String("CROSS") &&
+                           word != QLatin1String("NATURAL") && word != QLatin1String("AS") &&
+                           word != QLatin1String("DISTINCT") && word != QLatin1String("ALL") &&
+                           word != QLatin1String("UNIQUE") && word != QLatin1String("WITH")) {
+                    clause = Clause::Expression;
+                }
+                if (word == QLatin1String("UNIQUE"))
+                    out += lead(i) + QStringLiteral("DISTINCT");
+                else
+                    out += spelled(i);
+                ++i;
+                continue;
+            }
+            if (clause == Clause::From && t.isOperator(QLatin1String(","))) {
+                tableExpected = true;
+                out += spelled(i);
+                ++i;
+                continue;
+            }
+            if (startsPrimary(i) || ((t.isOperator(QLatin1String("-")) || t.isOperator(QLatin1String("+"))) &&
+                                     i + 1 < end && startsPrimary(i + 1))) {
+                out += additive(i, end);
+                continue;
+            }
+            if (t.isOperator(QLatin1String("^=")))
+                out += lead(i) + QStringLiteral("<>");
+            else
+                out += spelled(i);
+            ++i;
+        }
+        return out;
+    }
+
+    QList<Tok> m_toks;
+};
+
+} // namespace
 
 QStringList OracleTranslator::translate(const QString &oracleSql) const
 {
-    return {oracleSql};
+    return Translation(oracleSql).run();
 }
 
 } // namespace plantdb
