@@ -44,6 +44,11 @@ QMetaType mapColumnType(int precision, int scale, QMetaType driverType)
     }
     if (!isNumeric(driverType))
         return driverType;
+    if (precision < 0) {
+        // A driver that reports no precision: trust its own type.
+        const bool whole = driverType.id() != QMetaType::Double && driverType.id() != QMetaType::Float;
+        return whole ? QMetaType::fromType<qint64>() : QMetaType::fromType<double>();
+    }
     if (scale >= 1)
         return QMetaType::fromType<double>();
     // A NUMBER without declared precision (COUNT(*), a computed column) reports precision 0 and may

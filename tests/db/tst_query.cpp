@@ -1,0 +1,316 @@
+#include "db/connection.h"
+#include "db/error.h"
+#include "db/parameterscanner.h"
+#include "db/query.h"
+#include "db/tempquery.h"
+#include "rawsqlitebackend.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+class tst_Query : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void scanner_data();
+    void scanner();
+    void positionalText_data();
+    void positionalText();
+
+    void repeatedAndMixedCaseNamesBindOnce();
+    void parametersInStringsAndCommentsNeedNoValue();
+    void unboundParameterIsNamed();
+    void errorsCarryDatabaseText_data();
+    void errorsCarryDatabaseText();
+    void rolePasswordNeverInMessage();
+    void explicitTypesReachTheDatabase();
+    void translatedStatementsRunInOrder();
+    void execReportsRowsAffected();
+    void editedLinesAreWhatRuns();
+    void columnTypes();
+    void valueWiderThanItsColumnIsRefused();
+    void tempQueryIsFreedWhenItFails();
+
+private:
+    QString exceptionText(const std::function<void()> &run);
+    QTemporaryDir m_dir;
+    std::unique_ptr<db::Connection> m_connection;
+};
+
+void tst_Query::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    db::registerBackend(QStringLiteral("rawsqlite:"), [] { return std::make_unique<RawSqliteBackend>(); });
+}
+
+void tst_Query::init()
+{
+    static int n = 0;
+    m_connection = std::make_unique<db::Connection>();
+    m_connection->setDatabase(QStringLiteral("rawsqlite:") +
+                              m_dir.filePath(QStringLiteral("q%1.db").arg(++n)));
+    db::TempQuery q(*m_connection);
+    q.setSql("CREATE TABLE CAMARA (ID_CAMARA INTEGER, CODIGO INTEGER, DESCRICAO TEXT)\n;;\n"
+             "INSERT INTO CAMARA VALUES (1, 101, 'Câmara 1'), (2, 102, 'Câmara 2'), (3, 300, NULL)");
+    q.exec();
+}
+
+void tst_Query::cleanup()
+{
+    RawSqliteBackend::forcedTypes.clear();
+    m_connection.reset();
+}
+
+QString tst_Query::exceptionText(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const db::Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+void tst_Query::scanner_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("repeated name in mixed case")
+        << "WHERE A = :Empresa OR B = :EMPRESA" << QStringList{"Empresa", "EMPRESA"};
+    QTest::newRow("time inside a string is not a parameter")
+        << "TO_CHAR(D, 'HH24:MI:SS') || :x" << QStringList{"x"};
+    QTest::newRow("doubled quote keeps the string open") << "'it''s :no' || :yes" << QStringList{"yes"};
+    QTest::newRow("quoted identifier skipped") << "SELECT \"A:b\" FROM T WHERE C = :c" << QStringList{"c"};
+    QTest::newRow("line comment skipped") << "SELECT 1 -- :no\nFROM T WHERE X = :yes" << QStringList{"yes"};
+    QTest::newRow("program tag and block comment skipped")
+        << "SELECT /*PRG# 8425*/ X /* :no */ FROM T WHERE Y = :yes" << QStringList{"yes"};
+    QTest::newRow("alternative quoting skipped")
+        << "q'[it's :no]' || nQ'{:no}' || :yes" << QStringList{"yes"};
+    QTest::newRow("word ending in q is no literal")
+        << "SELECT seq, ':no' FROM T WHERE seq = :s" << QStringList{"s"};
+    QTest::newRow("assignment is not a parameter") << "BEGIN x := :y; END;" << QStringList{"y"};
+    QTest::newRow("dollar and hash in names") << "VALUES (:P$1, :A#b_2)" << QStringList{"P$1", "A#b_2"};
+    QTest::newRow("lone colon") << "SELECT ':' || : FROM T" << QStringList{};
+    QTest::newRow("unterminated string swallows the rest") << "SELECT 'abc :x" << QStringList{};
+    QTest::newRow("unterminated comment swallows the rest") << "SELECT 1 /* :x" << QStringList{};
+}
+
+void tst_Query::scanner()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    QStringList found;
+    for (const auto &p : db::ParameterScanner::scan(sql)) {
+        QCOMPARE(sql.mid(p.offset, p.length), QLatin1Char(':') + p.name);
+        found << p.name;
+    }
+    QCOMPARE(found, names);
+}
+
+void tst_Query::positionalText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("driverText");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("placeholders become question marks")
+        << "INSERT INTO ORVEN.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"
+        << "INSERT INTO ORVEN.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( ? , ? )"
+        << QStringList{"CHAVE", "DADOS"};
+    QTest::newRow("colons, quotes and question marks in comments are blanked")
+        << "SELECT X /* it's :x? */ FROM T -- [y]\nWHERE A = :a"
+        << "SELECT X /* it s  x  */ FROM T --  y \nWHERE A = ?" << QStringList{"a"};
+    QTest::newRow("program tag kept") << "SELECT /*PRG# 8425*/ X FROM T"
+                                      << "SELECT /*PRG# 8425*/ X FROM T" << QStringList{};
+    QTest::newRow("optimizer hint kept")
+        << "SELECT /*+ INDEX(L \"IX_L\") */ X FROM L WHERE A = :a"
+        << "SELECT /*+ INDEX(L \"IX_L\") */ X FROM L WHERE A = ?" << QStringList{"a"};
+    QTest::newRow("alternative literal becomes an ordinary one")
+        << "WHERE A = q'[it's :no]' AND B = nq'{x}' AND C = :yes"
+        << "WHERE A = 'it''s :no' AND B = N'x' AND C = ?" << QStringList{"yes"};
+}
+
+void tst_Query::positionalText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, driverText);
+    QFETCH(QStringList, names);
+    QStringList found;
+    QCOMPARE(db::ParameterScanner::toPositional(sql, &found), driverText);
+    QCOMPARE(found, names);
+}
+
+void tst_Query::repeatedAndMixedCaseNamesBindOnce()
+{
+    db::Query q(*m_connection);
+    q.setSql("SELECT COUNT(*) AS N FROM CAMARA\n WHERE ID_CAMARA = :Camara OR CODIGO = :CAMARA + 99");
+    q.bindInteger("camara", 2);
+    const db::QueryResult r = q.open();
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows.at(0).at(0).toInt(), 2); // chamber 2 and the chamber coded 101
+}
+
+void tst_Query::parametersInStringsAndCommentsNeedNoValue()
+{
+    db::Query q(*m_connection);
+    q.setSql("SELECT ':nao' AS T /* it's :tambem_nao? */ FROM CAMARA -- :nem_este\nWHERE ID_CAMARA = :id");
+    q.bindInteger("ID", 1);
+    const db::QueryResult r = q.open();
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows.at(0).at(0).toString(), QString(":nao"));
+}
+
+void tst_Query::unboundParameterIsNamed()
+{
+    db::Query q(*m_connection);
+    q.setSql("SELECT * FROM CAMARA\nWHERE ID_CAMARA = :ID_CAMARA AND CODIGO = :codigo");
+    q.bindInteger("id_camara", 1);
+    const QString message = exceptionText([&] { q.open(); });
+    QVERIFY2(message.contains("codigo"), qPrintable(message));
+    QVERIFY2(message.contains("SELECT * FROM CAMARA"), qPrintable(message));
+}
+
+void tst_Query::errorsCarryDatabaseText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing table with a parameter is not a count mismatch")
+        << "SELECT * FROM LOTE_ABATE\n WHERE ID = :id"
+        << "no such table: LOTE_ABATE";
+    QTest::newRow("syntax error") << "SELEC 1 FROM CAMARA WHERE 1 = :id"
+                                  << "syntax error";
+    QTest::newRow("failure in a later statement")
+        << "SELECT 1 FROM CAMARA WHERE 1 = :id\n;;\nSELECT X FROM NADA"
+        << "no such table: NADA";
+}
+
+void tst_Query::errorsCarryDatabaseText()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    db::Query q(*m_connection);
+    q.setSql(sql);
+    q.bindInteger("id", 1);
+    const QString message = exceptionText([&] { q.open(); });
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(message.contains(q.sql().first().trimmed()), qPrintable(message));
+    QVERIFY2(!message.contains("mismatch"), qPrintable(message));
+}
+
+void tst_Query::rolePasswordNeverInMessage()
+{
+    db::TempQuery q(*m_connection);
+    q.setSql("SET ROLE ORVEN_USER IDENTIFIED BY S3GR3D0ROLE");
+    const QString message = exceptionText([&] { q.exec(); });
+    QVERIFY2(message.contains("IDENTIFIED BY ***"), qPrintable(message));
+    QVERIFY2(!message.contains("S3GR3D0ROLE"), qPrintable(message));
+}
+
+void tst_Query::explicitTypesReachTheDatabase()
+{
+    db::TempQuery create(*m_connection);
+    create.setSql("CREATE TABLE V (F, I, S, D, DT, N, E)");
+    create.exec();
+
+    db::Query q(*m_connection);
+    q.setSql("INSERT INTO V VALUES (:f, :i, :s, :d, :dt, :n, :e)");
+    q.bindFloat("f", 6.25);
+    q.bindInteger("i", 4000000000LL);
+    q.bindString("s", "Câmara");
+    q.bindDate("d", QDate(2026, 12, 15));
+    q.bindDateTime("dt", QDateTime(QDate(2026, 12, 15), QTime(6, 30, 5)));
+    q.bindNull("n", QMetaType::fromType<QDateTime>());
+    q.bindString("e", QString());
+    QCOMPARE(q.exec(), 1);
+
+    db::Query read(*m_connection);
+    read.setSql("SELECT typeof(F) || '|' || typeof(I) || '|' || typeof(S) || '|' || typeof(N) || '|' || "
+                "typeof(E) AS TIPOS, F, I, S, D, DT FROM V");
+    const db::QueryResult r = read.open();
+    QCOMPARE(r.rows.at(0).at(0).toString(), QString("real|integer|text|null|text"));
+    QCOMPARE(r.rows.at(0).at(1).toDouble(), 6.25);
+    QCOMPARE(r.rows.at(0).at(2).toLongLong(), 4000000000LL);
+    QCOMPARE(r.rows.at(0).at(3).toString(), QString("Câmara"));
+    QCOMPARE(r.rows.at(0).at(4).toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(0, 0)));
+    QCOMPARE(r.rows.at(0).at(5).toDateTime(), QDateTime(QDate(2026, 12, 15), QTime(6, 30, 5)));
+    QVERIFY_THROWS_EXCEPTION(db::Error, q.bindValue("x", QVariant()));
+}
+
+void tst_Query::translatedStatementsRunInOrder()
+{
+    db::Query q(*m_connection);
+    q.setSql("CREATE TEMP TABLE LISTA (X)\n;;\nINSERT INTO LISTA VALUES (:v)\n;;\n"
+             "INSERT INTO LISTA VALUES (:V * 2)\n;;\nSELECT X FROM LISTA ORDER BY X");
+    q.bindInteger("v", 21);
+    const db::QueryResult r = q.open();
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.rows.at(0).at(0).toInt(), 21);
+    QCOMPARE(r.rows.at(1).at(0).toInt(), 42);
+}
+
+void tst_Query::execReportsRowsAffected()
+{
+    db::TempQuery q(*m_connection);
+    q.setSql("DELETE FROM CAMARA WHERE ID_CAMARA <> :keep");
+    q.bindInteger("keep", 1);
+    QCOMPARE(q.exec(), 2);
+}
+
+void tst_Query::editedLinesAreWhatRuns()
+{
+    db::Query q(*m_connection);
+    q.setSql("SELECT ID_CAMARA FROM CAMARA\n/*FILTRO_ID_CAMARAS*/\nORDER BY ID_CAMARA");
+    QCOMPARE(q.sql().size(), 3);
+    q.sql()[1].replace("/*FILTRO_ID_CAMARAS*/", "WHERE ID_CAMARA IN (2, 3)");
+    const db::QueryResult r = q.open();
+    QCOMPARE(r.rows.size(), 2);
+    QCOMPARE(r.rows.at(0).at(0).toInt(), 2);
+}
+
+void tst_Query::columnTypes()
+{
+    RawSqliteBackend::forcedTypes.insert("CODIGO", QMetaType::fromType<qint16>());
+    db::Query q(*m_connection);
+    q.setSql(
+        "SELECT CODIGO, DESCRICAO, '2026-12-15 00:00:00' AS DATA_ABATE FROM CAMARA ORDER BY ID_CAMARA DESC");
+    const db::QueryResult r = q.open();
+    QCOMPARE(r.fields.at(0).type, QMetaType::fromType<qint16>());
+    QCOMPARE(r.rows.at(0).at(0).metaType(), QMetaType::fromType<qint16>());
+    QCOMPARE(r.rows.at(0).at(0).toInt(), 300);
+    // An expression column takes the type of its first non-null value; the null before it stays null.
+    QCOMPARE(r.fields.at(1).type, QMetaType::fromType<QString>());
+    QVERIFY(r.rows.at(0).at(1).isNull());
+    QCOMPARE(r.fields.at(2).type, QMetaType::fromType<QDateTime>());
+}
+
+void tst_Query::valueWiderThanItsColumnIsRefused()
+{
+    RawSqliteBackend::forcedTypes.insert("CODIGO", QMetaType::fromType<qint8>());
+    db::Query q(*m_connection);
+    q.setSql("SELECT CODIGO FROM CAMARA WHERE ID_CAMARA = 3");
+    const QString message = exceptionText([&] { q.open(); });
+    QVERIFY2(message.contains("CODIGO") && message.contains("300"), qPrintable(message));
+}
+
+void tst_Query::tempQueryIsFreedWhenItFails()
+{
+    QTest::failOnWarning(QRegularExpression("still in use"));
+    {
+        db::TempQuery q(*m_connection);
+        q.setSql("SELECT * FROM CAMARA");
+        q.openDataSet();
+        db::TempQuery bad(*m_connection);
+        bad.setSql("SELECT * FROM NADA");
+        QVERIFY_THROWS_EXCEPTION(db::Error, bad.openDataSet());
+    }
+    m_connection->close();
+}
+
+QTEST_GUILESS_MAIN(tst_Query)
+#include "tst_query.moc"
