@@ -25,17 +25,23 @@ struct FontSpec
 // breaks the layout chose: painting never wraps again.
 struct DrawItem
 {
-    enum class Kind { Text, Rect, Line, Image };
+    enum class Kind
+    {
+        Text,
+        Rect,
+        Line,
+        Image
+    };
     Kind kind = Kind::Text;
-    QString element;       // name of the report element that produced it, e.g. "ppLabel18"
-    QRectF rectMm;         // for a line: from topLeft to bottomRight
-    QStringList lines;     // text, one entry per laid-out line
+    QString element;   // name of the report element that produced it, e.g. "ppLabel18"
+    QRectF rectMm;     // for a line: from topLeft to bottomRight
+    QStringList lines; // text, one entry per laid-out line
     FontSpec font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-    QColor color = Qt::black;        // text or line/border colour
-    std::optional<QColor> fill;      // background of a text or rectangle; none = transparent
-    double penWidthMm = 0.26;        // border or line width; 0 = no border
-    int imageIndex = -1;             // index into Document::images for an image item
+    QColor color = Qt::black;   // text or line/border colour
+    std::optional<QColor> fill; // background of a text or rectangle; none = transparent
+    double penWidthMm = 0.26;   // border or line width; 0 = no border
+    int imageIndex = -1;        // index into Document::images for an image item
 
     QString text() const { return lines.join(QLatin1Char('\n')); }
 };

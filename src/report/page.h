@@ -10,7 +10,7 @@ namespace report {
 // One laid-out page: plain drawing items, nothing else (long reports keep thousands of pages).
 struct Page
 {
-    int number = 1;      // 1-based
+    int number = 1; // 1-based
     QList<DrawItem> items;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "document.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace report {
+
+// Writes a laid-out document to files. Every writer paints through paintPage(), so a file shows the
+// same lines on the same pages as the screen. Failures throw ReportError naming the file.
+class DocumentWriter
+{
+public:
+    // One PDF page per page, fonts embedded, text extractable.
+    static void writePdf(const Document &doc, const QString &fileName);
+    // One image per page at `dpi`, white paper.
+    static QImage renderPage(const Document &doc, int index, double dpi);
+    // A one-page document goes to `fileName`; pages of a longer one to "name-1.png", "name-2.png", ...
+    // Returns the files written.
+    static QStringList writePng(const Document &doc, const QString &fileName, double dpi = 150);
+    // The page dump: {"report", "pages": [{"number", "items": [{"element", "kind", "x", "y", "w", "h",
+    // "text", "font": {"family", "size", "bold", "italic"}, "color", "fill"}]}]}, millimetres with two
+    // decimals.
+    static QByteArray toJson(const Document &doc);
+    static void writeJson(const Document &doc, const QString &fileName);
+};
+
+} // namespace report

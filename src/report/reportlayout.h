@@ -1,0 +1,71 @@
+#pragma once
+
+// Internal to the engine: one generation of a report, from its bands and rows to pages.
+
+#include "chunk.h"
+#include "document.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace report {
+
+class Band;
+class Container;
+class Paginator;
+class Report;
+
+class ReportLayout
+{
+public:
+    explicit ReportLayout(Report &report);
+    ~ReportLayout();
+
+    Document run();
+
+private:
+    using Emit = std::function<void(Chunk &&)>;
+
+    // An element as printed this time: where it ended up in its band or region, and what it drew.
+    struct Laid
+    {
+        double designTopMm = 0;
+        double designHeightMm = 0;
+        double topMm = 0;
+        double heightMm = 0;
+        QList<DrawItem> items; // x on the page's printable area, y from the element's top
+        std::vector<PageVariable> variables;
+        QList<int> stretchItems;
+        std::vector<Chunk> flow; // what a sub-report printed
+        bool isFlow = false;
+    };
+    struct LaidContainer
+    {
+        std::vector<Laid> laid;
+        double heightMm = 0;
+    };
+
+    void renderBody(Report &report, double xMm, RepeatChain chain, const Emit &emit, bool isMain);
+    std::vector<Chunk> renderBand(Band &band, Report &owner, double xMm, const RepeatChain &chain,
+                                  bool flatten);
+    LaidContainer layoutContainer(const Container &container, double designHeightMm, Report &owner,
+                                  double xMm, const RepeatChain &chain);
+    void layoutElement(Element &element, Laid &laid, Report &owner, double xMm, const RepeatChain &chain);
+    QString textOf(const Element &element, Report &owner,
+                   std::optional<Element::SystemVariable> &pageVariable);
+    int imageIndex(const QImage &image);
+    const std::vector<Element *> &calcsOf(Report &report);
+
+    Report &m_report;
+    Document m_doc;
+    std::unique_ptr<Paginator> m_paginator;
+    QDateTime m_printTime;
+    QHash<qint64, int> m_images;
+    QHash<const Report *, std::vector<Element *>> m_calcs;
+};
+
+} // namespace report
