@@ -1,15 +1,703 @@
 #include "oraclebuiltins.h"
 
+#include "db/error.h"
+#include "oracleformat.h"
 #include "oraclesession.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace plantdb {
 
+namespace {
+
+using Decimal = OracleFormat::Decimal;
+
+OracleSession &sessionOf(sqlite3_context *context)
+{
+    return *static_cast<OracleSession *>(sqlite3_user_data(context));
+}
+
+[[noreturn]] void oracleError(const char *message)
+{
+    throw db::Error(QString::fromLatin1(message));
+}
+
+bool isNull(sqlite3_value *value)
+{
+    return sqlite3_value_type(value) == SQLITE_NULL;
+}
+
+QString textOf(sqlite3_value *value)
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    return QString::fromUtf8(data, sqlite3_value_bytes(value));
+}
+
+// Oracle has no empty string: a text function whose result is empty returns NULL.
+void resultText(sqlite3_context *context, const QString &text)
+{
+    if (text.isEmpty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+std::optional<qint64> exactInteger(const Decimal &d)
+{
+    if (!d.fractionDigits.isEmpty() || d.integerDigits.size() > 18)
+        return std::nullopt;
+    const qint64 magnitude = d.integerDigits.isEmpty() ? 0 : d.integerDigits.toLongLong();
+    return d.negative ? -magnitude : magnitude;
+}
+
+void resultNumber(sqlite3_context *context, const Decimal &d, bool wantInteger)
+{
+    if (wantInteger) {
+        if (const std::optional<qint64> whole = exactInteger(d)) {
+            sqlite3_result_int64(context, *whole);
+            return;
+        }
+    }
+    sqlite3_result_double(context, OracleFormat::toDouble(d));
+}
+
+// A value as Oracle's implicit conversion to NUMBER reads it: text uses the session's decimal
+// character; anything that is not a number is ORA-01722.
+Decimal decimalOf(sqlite3_context *context, sqlite3_value *value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return OracleFormat::fromInteger(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return OracleFormat::fromDouble(sqlite3_value_double(value));
+    case SQLITE_TEXT: {
+        const OracleSession &session = sessionOf(context);
+        return OracleFormat::parseNumber(textOf(value), session.decimalSeparator(), session.groupSeparator(),
+                                         false);
+    }
+    default:
+        oracleError("ORA-01722: invalid number");
+    }
+}
+
+double doubleOf(sqlite3_context *context, sqlite3_value *value)
+{
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return double(sqlite3_value_int64(value));
+    if (sqlite3_value_type(value) == SQLITE_FLOAT)
+        return sqlite3_value_double(value);
+    return OracleFormat::toDouble(decimalOf(context, value));
+}
+
+int intOf(sqlite3_context *context, sqlite3_value *value)
+{
+    const double d = std::trunc(doubleOf(context, value));
+    if (d > std::numeric_limits<int>::max() / 2 || d < std::numeric_limits<int>::min() / 2)
+        oracleError("ORA-01426: numeric overflow");
+    return int(d);
+}
+
+std::optional<QDateTime> dateOf(sqlite3_value *value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    return OracleFormat::parseCanonical(textOf(value));
+}
+
+// A value turned into text the way Oracle does implicitly: numbers without trailing zeros and
+// with the session's decimal character, dates with the session's date mask.
+QString textForConcat(sqlite3_context *context, sqlite3_value *value)
+{
+    const OracleSession &session = sessionOf(context);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return OracleFormat::plainText(decimalOf(context, value), session.decimalSeparator());
+    case SQLITE_TEXT: {
+        const QString text = textOf(value);
+        if (const std::optional<QDateTime> date = OracleFormat::parseCanonical(text))
+            return OracleFormat::formatDate(*date, session.dateFormat(), session.portugueseNames());
+        return text;
+    }
+    case SQLITE_NULL:
+        return QString();
+    default:
+        oracleError("ORA-00932: inconsistent datatypes: expected CHAR got BLOB");
+    }
+}
+
+using Body = void (*)(sqlite3_context *, int, sqlite3_value **);
+
+// Every function body runs inside this guard: an exception must never unwind through SQLite.
+template <Body body> void guarded(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    try {
+        body(context, argc, argv);
+    } catch (const db::Error &error) {
+        const QByteArray message = error.message().toUtf8();
+        sqlite3_result_error(context, message.constData(), int(message.size()));
+    } catch (const std::exception &error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+bool anyNull(int argc, sqlite3_value **argv)
+{
+    for (int k = 0; k < argc; ++k) {
+        if (isNull(argv[k]))
+            return true;
+    }
+    return false;
+}
+
+// ---- function bodies -----------------------------------------------------------------------------
+
+void oraSysdate(sqlite3_context *context, int, sqlite3_value **)
+{
+    resultText(context, OracleFormat::canonical(QDateTime::currentDateTime()));
+}
+
+void oraUser(sqlite3_context *context, int, sqlite3_value **)
+{
+    resultText(context, sessionOf(context).userName().toUpper());
+}
+
+void oraConcat(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    QString text;
+    for (int k = 0; k < argc; ++k)
+        text += textForConcat(context, argv[k]);
+    resultText(context, text);
+}
+
+void oraDiv(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const double divisor = doubleOf(context, argv[1]);
+    if (divisor == 0)
+        oracleError("ORA-01476: divisor is equal to zero");
+    // Always a double, so a column of ratios has one type whatever its first row holds.
+    sqlite3_result_double(context, doubleOf(context, argv[0]) / divisor);
+}
+
+void toChar(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const OracleSession &session = sessionOf(context);
+    const int type = sqlite3_value_type(argv[0]);
+    if (argc == 1) {
+        resultText(context, textForConcat(context, argv[0]));
+        return;
+    }
+    const QString mask = textOf(argv[1]);
+    if (type == SQLITE_TEXT) {
+        if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+            resultText(context, OracleFormat::formatDate(*date, mask, session.portugueseNames()));
+            return;
+        }
+    }
+    if (OracleFormat::isDateMask(mask))
+        oracleError("ORA-01722: invalid number");
+    resultText(context, OracleFormat::formatNumber(decimalOf(context, argv[0]), mask,
+                                                   session.decimalSeparator(), session.groupSeparator()));
+}
+
+void toDate(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const OracleSession &session = sessionOf(context);
+    const QString text = textOf(argv[0]);
+    // A value that is already a date (a column, SYSDATE) converts to itself.
+    if (const std::optional<QDateTime> date = OracleFormat::parseCanonical(text)) {
+        resultText(context, OracleFormat::canonical(*date));
+        return;
+    }
+    const QString mask = argc > 1 ? textOf(argv[1]) : session.dateFormat();
+    resultText(context,
+               OracleFormat::canonical(OracleFormat::parseDate(text, mask, session.portugueseNames())));
+}
+
+void toNumber(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        sqlite3_result_value(context, argv[0]);
+        return;
+    }
+    const QString text = textOf(argv[0]);
+    if (text.trimmed().isEmpty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const OracleSession &session = sessionOf(context);
+    QChar decimal = session.decimalSeparator();
+    QChar group = session.groupSeparator();
+    bool groups = false;
+    if (argc > 1) {
+        const QString mask = textOf(argv[1]).toUpper();
+        if (!mask.contains(QLatin1Char('D')) && mask.contains(QLatin1Char('.'))) {
+            decimal = QLatin1Char('.');
+            group = QLatin1Char(',');
+        }
+        groups = mask.contains(QLatin1Char('G')) || mask.contains(QLatin1Char(','));
+    }
+    const Decimal d = OracleFormat::parseNumber(text, decimal, group, groups);
+    resultNumber(context, d, d.fractionDigits.isEmpty());
+}
+
+void nvl(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(context, isNull(argv[0]) ? argv[1] : argv[0]);
+}
+
+void nvl2(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    sqlite3_result_value(context, isNull(argv[0]) ? argv[2] : argv[1]);
+}
+
+QDateTime truncatedDate(const QDateTime &dateTime, const QString &unit)
+{
+    const QString u = unit.trimmed().toUpper();
+    const QDate d = dateTime.date();
+    const QTime t = dateTime.time();
+    if (u == QLatin1String("DD") || u == QLatin1String("DDD") || u == QLatin1String("J"))
+        return QDateTime(d, QTime(0, 0));
+    if (u == QLatin1String("MM") || u == QLatin1String("MON") || u == QLatin1String("MONTH"))
+        return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
+    if (u == QLatin1String("YYYY") || u == QLatin1String("YY") || u == QLatin1String("YEAR") ||
+        u == QLatin1String("Y") || u == QLatin1String("RRRR") || u == QLatin1String("RR"))
+        return QDateTime(QDate(d.year(), 1, 1), QTime(0, 0));
+    if (u == QLatin1String("HH") || u == QLatin1String("HH24") || u == QLatin1String("HH12"))
+        return QDateTime(d, QTime(t.hour(), 0));
+    if (u == QLatin1String("MI"))
+        return QDateTime(d, QTime(t.hour(), t.minute()));
+    oracleError("ORA-01898: too many precision specifiers");
+}
+
+void trunc(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+        const QString unit = argc > 1 ? textOf(argv[1]) : QStringLiteral("DD");
+        resultText(context, OracleFormat::canonical(truncatedDate(*date, unit)));
+        return;
+    }
+    const int places = argc > 1 ? intOf(context, argv[1]) : 0;
+    resultNumber(context, OracleFormat::truncate(decimalOf(context, argv[0]), places), places <= 0);
+}
+
+void roundFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (const std::optional<QDateTime> date = dateOf(argv[0])) {
+        if (argc > 1)
+            oracleError("ORA-01898: too many precision specifiers");
+        // A date rounds to the nearest midnight, noon going up.
+        const QDateTime day(date->date(), QTime(0, 0));
+        resultText(context, OracleFormat::canonical(date->time().hour() >= 12 ? day.addDays(1) : day));
+        return;
+    }
+    const int places = argc > 1 ? intOf(context, argv[1]) : 0;
+    resultNumber(context, OracleFormat::round(decimalOf(context, argv[0]), places), places <= 0);
+}
+
+void pad(sqlite3_context *context, int argc, sqlite3_value **argv, bool left)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString text = textForConcat(context, argv[0]);
+    const int width = intOf(context, argv[1]);
+    const QString filler = argc > 2 ? textForConcat(context, argv[2]) : QStringLiteral(" ");
+    if (width < 1 || filler.isEmpty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (width > 32767)
+        oracleError("ORA-01489: result of string concatenation is too long");
+    if (text.size() >= width) {
+        resultText(context, text.left(width));
+        return;
+    }
+    QString padding;
+    while (padding.size() < width - text.size())
+        padding += filler;
+    padding.truncate(width - text.size());
+    resultText(context, left ? padding + text : text + padding);
+}
+
+void lpad(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    pad(context, argc, argv, true);
+}
+
+void rpad(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    pad(context, argc, argv, false);
+}
+
+void instr(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString text = textForConcat(context, argv[0]);
+    const QString needle = textForConcat(context, argv[1]);
+    const int position = argc > 2 ? intOf(context, argv[2]) : 1;
+    const int occurrence = argc > 3 ? intOf(context, argv[3]) : 1;
+    if (occurrence < 1)
+        oracleError("ORA-01428: argument is out of range");
+    if (position == 0 || needle.isEmpty() || text.isEmpty()) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    qsizetype found = -1;
+    int seen = 0;
+    if (position > 0) {
+        qsizetype from = position - 1;
+        while (seen < occurrence && from <= text.size()) {
+            found = text.indexOf(needle, from);
+            if (found < 0)
+                break;
+            ++seen;
+            from = found + 1;
+        }
+    } else {
+        qsizetype from = text.size() + position;
+        while (seen < occurrence && from >= 0) {
+            found = text.lastIndexOf(needle, from);
+            if (found < 0)
+                break;
+            ++seen;
+            from = found - 1;
+        }
+    }
+    sqlite3_result_int64(context, seen == occurrence && found >= 0 ? found + 1 : 0);
+}
+
+void substr(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString text = textForConcat(context, argv[0]);
+    int start = intOf(context, argv[1]);
+    // Oracle counts a start of 0 as 1 (SQLite would return one character less).
+    if (start == 0)
+        start = 1;
+    qsizetype from = start > 0 ? start - 1 : text.size() + start;
+    if (from < 0 || from >= text.size()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (argc > 2) {
+        const int length = intOf(context, argv[2]);
+        if (length < 1) {
+            sqlite3_result_null(context);
+            return;
+        }
+        resultText(context, text.mid(from, length));
+        return;
+    }
+    resultText(context, text.mid(from));
+}
+
+void upper(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultText(context, textForConcat(context, argv[0]).toUpper());
+}
+
+void lower(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    resultText(context, textForConcat(context, argv[0]).toLower());
+}
+
+QString trimmedSet(const QString &text, const QString &set, bool left, bool right)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (left && from < to && set.contains(text.at(from)))
+        ++from;
+    while (right && to > from && set.contains(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+void trimBody(sqlite3_context *context, int argc, sqlite3_value **argv, bool left, bool right)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString set = argc > 1 ? textForConcat(context, argv[1]) : QStringLiteral(" ");
+    resultText(context, trimmedSet(textForConcat(context, argv[0]), set, left, right));
+}
+
+void trim(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    trimBody(context, argc, argv, true, true);
+}
+
+void ltrim(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    trimBody(context, argc, argv, true, false);
+}
+
+void rtrim(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    trimBody(context, argc, argv, false, true);
+}
+
+void replaceFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QString text = textForConcat(context, argv[0]);
+    const QString from = isNull(argv[1]) ? QString() : textForConcat(context, argv[1]);
+    const QString to = argc > 2 && !isNull(argv[2]) ? textForConcat(context, argv[2]) : QString();
+    if (!from.isEmpty())
+        text.replace(from, to);
+    resultText(context, text);
+}
+
+void length(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString text = textForConcat(context, argv[0]);
+    if (text.isEmpty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int64(context, text.toUcs4().size());
+}
+
+void mod(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const qint64 a = sqlite3_value_int64(argv[0]);
+        const qint64 b = sqlite3_value_int64(argv[1]);
+        // MOD(x, 0) is x in Oracle; -1 is kept apart because the smallest integer % -1 overflows.
+        sqlite3_result_int64(context, b == 0 ? a : (b == -1 ? 0 : a % b));
+        return;
+    }
+    const double a = doubleOf(context, argv[0]);
+    const double b = doubleOf(context, argv[1]);
+    sqlite3_result_double(context, b == 0 ? a : std::fmod(a, b));
+}
+
+int compareValues(sqlite3_context *context, sqlite3_value *a, sqlite3_value *b, bool numeric)
+{
+    if (numeric) {
+        const double x = doubleOf(context, a);
+        const double y = doubleOf(context, b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return QString::compare(textForConcat(context, a), textForConcat(context, b));
+}
+
+void extreme(sqlite3_context *context, int argc, sqlite3_value **argv, int sign)
+{
+    if (argc < 1)
+        oracleError("ORA-00938: not enough arguments for function");
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    // Oracle compares as the first argument's type.
+    const int type = sqlite3_value_type(argv[0]);
+    const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    int best = 0;
+    for (int k = 1; k < argc; ++k) {
+        if (compareValues(context, argv[k], argv[best], numeric) * sign > 0)
+            best = k;
+    }
+    sqlite3_result_value(context, argv[best]);
+}
+
+void greatest(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    extreme(context, argc, argv, 1);
+}
+
+void least(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    extreme(context, argc, argv, -1);
+}
+
+void ceilFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const Decimal d = decimalOf(context, argv[0]);
+    Decimal whole = OracleFormat::truncate(d, 0);
+    if (!d.negative && !d.fractionDigits.isEmpty())
+        whole = OracleFormat::fromDouble(OracleFormat::toDouble(whole) + 1);
+    resultNumber(context, whole, true);
+}
+
+void floorFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const Decimal d = decimalOf(context, argv[0]);
+    Decimal whole = OracleFormat::truncate(d, 0);
+    if (d.negative && !d.fractionDigits.isEmpty())
+        whole = OracleFormat::fromDouble(OracleFormat::toDouble(whole) - 1);
+    resultNumber(context, whole, true);
+}
+
+void chr(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const int code = intOf(context, argv[0]);
+    if (code < 0 || code > 0x10FFFF)
+        oracleError("ORA-01428: argument is out of range");
+    const char32_t c = char32_t(code);
+    resultText(context, QString::fromUcs4(&c, 1));
+}
+
+void addMonths(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::optional<QDateTime> date = dateOf(argv[0]);
+    if (!date)
+        oracleError("ORA-01861: literal does not match format string");
+    const QDate d = date->date();
+    QDate moved = d.addMonths(intOf(context, argv[1]));
+    // The last day of a month moves to the last day of the other month.
+    if (d.day() == d.daysInMonth())
+        moved = QDate(moved.year(), moved.month(), moved.daysInMonth());
+    resultText(context, OracleFormat::canonical(QDateTime(moved, date->time())));
+}
+
+void lastDay(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::optional<QDateTime> date = dateOf(argv[0]);
+    if (!date)
+        oracleError("ORA-01861: literal does not match format string");
+    const QDate d = date->date();
+    resultText(context,
+               OracleFormat::canonical(QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), date->time())));
+}
+
+struct Registration
+{
+    const char *name;
+    Body body;
+    QList<int> arities; // -1: any number of arguments
+    bool deterministic;
+};
+
+} // namespace
+
 void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
 {
-    Q_UNUSED(db);
-    Q_UNUSED(session);
+    const Registration functions[] = {
+        {"ORA_SYSDATE", &guarded<oraSysdate>, {0}, false},
+        {"ORA_USER", &guarded<oraUser>, {0}, false},
+        {"ORA_CONCAT", &guarded<oraConcat>, {-1}, false},
+        {"ORA_DIV", &guarded<oraDiv>, {2}, false},
+        {"CONCAT", &guarded<oraConcat>, {2}, false},
+        {"TO_CHAR", &guarded<toChar>, {1, 2}, false},
+        {"TO_DATE", &guarded<toDate>, {1, 2}, false},
+        {"TO_NUMBER", &guarded<toNumber>, {1, 2}, false},
+        {"NVL", &guarded<nvl>, {2}, true},
+        {"NVL2", &guarded<nvl2>, {3}, true},
+        {"TRUNC", &guarded<trunc>, {1, 2}, true},
+        {"ROUND", &guarded<roundFunction>, {1, 2}, true},
+        {"LPAD", &guarded<lpad>, {2, 3}, false},
+        {"RPAD", &guarded<rpad>, {2, 3}, false},
+        {"INSTR", &guarded<instr>, {2, 3, 4}, false},
+        {"SUBSTR", &guarded<substr>, {2, 3}, false},
+        {"UPPER", &guarded<upper>, {1}, false},
+        {"LOWER", &guarded<lower>, {1}, false},
+        {"TRIM", &guarded<trim>, {1}, false},
+        {"LTRIM", &guarded<ltrim>, {1, 2}, false},
+        {"RTRIM", &guarded<rtrim>, {1, 2}, false},
+        {"REPLACE", &guarded<replaceFunction>, {2, 3}, false},
+        {"LENGTH", &guarded<length>, {1}, false},
+        {"MOD", &guarded<mod>, {2}, false},
+        {"GREATEST", &guarded<greatest>, {-1}, false},
+        {"LEAST", &guarded<least>, {-1}, false},
+        {"CEIL", &guarded<ceilFunction>, {1}, true},
+        {"FLOOR", &guarded<floorFunction>, {1}, true},
+        {"CHR", &guarded<chr>, {1}, true},
+        {"ADD_MONTHS", &guarded<addMonths>, {2}, true},
+        {"LAST_DAY", &guarded<lastDay>, {1}, true},
+    };
+    // Functions that read the session (decimal character, date mask, user) are not deterministic:
+    // SQLite must not cache their results across a change of the session.
+    for (const Registration &f : functions) {
+        for (int arity : f.arities) {
+            const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+            const int rc = sqlite3_create_function_v2(db, f.name, arity, flags, session, f.body, nullptr,
+                                                      nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                throw db::Error(
+                    QStringLiteral("Could not register the function %1 on the embedded database: %2")
+                        .arg(QLatin1String(f.name), QString::fromUtf8(sqlite3_errstr(rc))));
+        }
+    }
 }
 
 } // namespace plantdb

@@ -11,6 +11,8 @@ void OracleSession::setNumericCharacters(QChar decimal, QChar group)
 void OracleSession::useBrazilianSettings()
 {
     setNumericCharacters(QLatin1Char(','), QLatin1Char('.'));
+    m_dateFormat = QStringLiteral("DD/MM/YYYY");
+    m_portugueseNames = true;
 }
 
 } // namespace plantdb

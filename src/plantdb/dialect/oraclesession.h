@@ -19,13 +19,24 @@ public:
     QChar groupSeparator() const { return m_group; }
     void setNumericCharacters(QChar decimal, QChar group);
 
-    // The plant's Brazilian session settings: decimal "," and group ".".
+    // Mask of TO_CHAR(date) and TO_DATE(text) without a mask, and of dates turned into text.
+    QString dateFormat() const { return m_dateFormat; }
+    void setDateFormat(const QString &mask) { m_dateFormat = mask; }
+
+    // Month and day names (MON, MONTH, DY, DAY) in Portuguese instead of English.
+    bool portugueseNames() const { return m_portugueseNames; }
+    void setPortugueseNames(bool portuguese) { m_portugueseNames = portuguese; }
+
+    // The plant's Brazilian session settings: decimal ",", group ".", dates as DD/MM/YYYY,
+    // Portuguese names.
     void useBrazilianSettings();
 
 private:
     QString m_userName;
     QChar m_decimal = QLatin1Char('.');
     QChar m_group = QLatin1Char(',');
+    QString m_dateFormat = QStringLiteral("DD-MON-RR");
+    bool m_portugueseNames = false;
 };
 
 } // namespace plantdb

@@ -1,0 +1,314 @@
+#include "plantdb/dialect/oraclebuiltins.h"
+#include "plantdb/dialect/oraclesession.h"
+#include "plantdb/dialect/oracletranslator.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <sqlite3.h>
+
+using plantdb::OracleSession;
+using plantdb::OracleTranslator;
+
+// Runs translated statements on an in-memory database with the built-ins registered, as the embedded
+// plant database does.
+class tst_OracleBuiltins : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void values_data();
+    void values();
+    void errors_data();
+    void errors();
+    void nullsSortAsInOracle_data();
+    void nullsSortAsInOracle();
+    void sessionDecidesUserAndClock();
+
+private:
+    QList<QVariant> column(const QString &oracle);
+    QVariant scalar(const QString &oracle) { return column(oracle).value(0); }
+    void execRaw(const char *sql);
+
+    sqlite3 *m_db = nullptr;
+    OracleSession m_session;
+    QString m_error;
+};
+
+void tst_OracleBuiltins::init()
+{
+    m_session = OracleSession();
+    QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
+    plantdb::registerOracleBuiltins(m_db, &m_session);
+    execRaw("CREATE TABLE DUAL (DUMMY TEXT); INSERT INTO DUAL VALUES ('X');"
+            "CREATE TABLE T (A INTEGER, B TEXT); INSERT INTO T VALUES (1, 'um'), (NULL, NULL), (2, 'dois');");
+}
+
+void tst_OracleBuiltins::cleanup()
+{
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+void tst_OracleBuiltins::execRaw(const char *sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+    const QString text = QString::fromUtf8(message);
+    sqlite3_free(message);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(text));
+}
+
+QList<QVariant> tst_OracleBuiltins::column(const QString &oracle)
+{
+    m_error.clear();
+    QList<QVariant> values;
+    const QStringList statements = OracleTranslator().translate(oracle);
+    for (const QString &sql : statements) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db)) + " in " + sql;
+            return values;
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            switch (sqlite3_column_type(stmt, 0)) {
+            case SQLITE_INTEGER:
+                values.append(qint64(sqlite3_column_int64(stmt, 0)));
+                break;
+            case SQLITE_FLOAT:
+                values.append(sqlite3_column_double(stmt, 0));
+                break;
+            case SQLITE_TEXT:
+                values.append(
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+                break;
+            default:
+                values.append(QVariant());
+            }
+        }
+        if (rc != SQLITE_DONE)
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+    }
+    return values;
+}
+
+void tst_OracleBuiltins::values_data()
+{
+    QTest::addColumn<bool>("brazilian");
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QVariant>("expected");
+
+    const QVariant null;
+    QTest::newRow("concatenation skips NULL")
+        << false << "SELECT 'a' || NULL || B || 'b' FROM T WHERE A IS NULL" << QVariant("ab");
+    QTest::newRow("concatenation of NULLs only is NULL")
+        << false << "SELECT NULL || B FROM T WHERE A IS NULL" << null;
+    QTest::newRow("number in text with the session's decimal comma")
+        << true << "SELECT 'pH ' || 5.5 || '/' || 0.25 || '/' || 3 FROM DUAL" << QVariant("pH 5,5/,25/3");
+    QTest::newRow("concatenation before addition")
+        << false << "SELECT '1' || 2 + 3 FROM DUAL" << QVariant(qint64(15));
+    QTest::newRow("division is real") << false << "SELECT 7/2 FROM DUAL" << QVariant(3.5);
+    QTest::newRow("division of a concatenated number")
+        << false << "SELECT 'r' || 7/2 FROM DUAL" << QVariant("r3.5");
+    QTest::newRow("DECODE does not evaluate the other branch")
+        << false << "SELECT DECODE(0, 0, -1, 1/0) FROM DUAL" << QVariant(qint64(-1));
+    QTest::newRow("DECODE matches NULL with NULL")
+        << false << "SELECT DECODE(NULL, 1, 'um', NULL, 'nulo', 'outro') FROM DUAL" << QVariant("nulo");
+    QTest::newRow("DECODE default") << false << "SELECT DECODE(3, 1, 'um', 'outro') FROM DUAL"
+                                    << QVariant("outro");
+    QTest::newRow("DECODE without default gives NULL")
+        << false << "SELECT DECODE(3, 1, 'um') FROM DUAL" << null;
+    QTest::newRow("NVL") << false << "SELECT NVL(B, 'vazio') FROM T WHERE A IS NULL" << QVariant("vazio");
+    QTest::newRow("NVL2") << false << "SELECT NVL2(B, 'tem', 'falta') FROM T WHERE A = 1" << QVariant("tem");
+    QTest::newRow("empty literal is NULL") << false << "SELECT NVL('', 'x') FROM DUAL" << QVariant("x");
+    QTest::newRow("blank text trimmed is NULL")
+        << false << "SELECT NVL(TRIM('   '), 'vazio') FROM DUAL" << QVariant("vazio");
+
+    QTest::newRow("grouped mask, Brazilian")
+        << true << "SELECT TO_CHAR(1234.5, 'FM999G999G999D90') FROM DUAL" << QVariant("1.234,50");
+    QTest::newRow("grouped mask, Oracle defaults")
+        << false << "SELECT TO_CHAR(1234.5, 'FM999G999G999D90') FROM DUAL" << QVariant("1,234.50");
+    QTest::newRow("grouped mask rounds half up")
+        << true << "SELECT TO_CHAR(-1234567.005, 'FM999G999G999D90') FROM DUAL" << QVariant("-1.234.567,01");
+    QTest::newRow("grouped mask of zero")
+        << true << "SELECT TO_CHAR(0, 'FM999G999G999D90') FROM DUAL" << QVariant(",00");
+    QTest::newRow("hours mask keeps two integer digits")
+        << true << "SELECT TO_CHAR(5.5, 'FM999900D00') FROM DUAL" << QVariant("05,50");
+    QTest::newRow("hours mask with many hours")
+        << true << "SELECT TO_CHAR(123.456, 'FM999900D00') FROM DUAL" << QVariant("123,46");
+    QTest::newRow("two-digit pad keeps the sign place")
+        << false << "SELECT TO_CHAR(5, '00') FROM DUAL" << QVariant(" 05");
+    QTest::newRow("four-digit pad") << false << "SELECT TO_CHAR(7, '0000') FROM DUAL" << QVariant(" 0007");
+    QTest::newRow("fill mode drops the sign place")
+        << false << "SELECT TO_CHAR(7, 'FM0000') FROM DUAL" << QVariant("0007");
+    QTest::newRow("negative pad") << false << "SELECT TO_CHAR(-7, '00') FROM DUAL" << QVariant("-07");
+    QTest::newRow("overflow gives hashes")
+        << false << "SELECT TO_CHAR(123, '00') FROM DUAL" << QVariant("###");
+    QTest::newRow("blank-padded groups")
+        << true << "SELECT TO_CHAR(1234567, '999G999G999') FROM DUAL" << QVariant("   1.234.567");
+    QTest::newRow("number without mask") << true << "SELECT TO_CHAR(2.50) FROM DUAL" << QVariant("2,5");
+    QTest::newRow("text through TO_CHAR") << false << "SELECT TO_CHAR('abc') FROM DUAL" << QVariant("abc");
+
+    QTest::newRow("date mask round trip")
+        << false
+        << "SELECT TO_CHAR(TO_DATE('05/03/2024 14:07:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS') "
+           "FROM DUAL"
+        << QVariant("05/03/2024 14:07:09");
+    QTest::newRow("TO_DATE gives the stored form")
+        << false << "SELECT TO_DATE('31/12/2024', 'DD/MM/YYYY') FROM DUAL" << QVariant("2024-12-31 00:00:00");
+    QTest::newRow("TO_DATE accepts short numbers and other separators")
+        << false << "SELECT TO_DATE('1-5-2024', 'DD/MM/YYYY') FROM DUAL" << QVariant("2024-05-01 00:00:00");
+    QTest::newRow("TO_DATE with time mask and a date only")
+        << false << "SELECT TO_DATE('01/05/2024', 'DD/MM/YYYY HH24:MI:SS') FROM DUAL"
+        << QVariant("2024-05-01 00:00:00");
+    QTest::newRow("TO_DATE with the session's date mask")
+        << true << "SELECT TO_DATE('01/05/2024') FROM DUAL" << QVariant("2024-05-01 00:00:00");
+    QTest::newRow("date in text with the session's mask")
+        << true << "SELECT 'Abate: ' || TO_DATE('01/05/2024', 'DD/MM/YYYY') FROM DUAL"
+        << QVariant("Abate: 01/05/2024");
+    QTest::newRow("two-digit year and month name")
+        << true << "SELECT TO_CHAR(TO_DATE('09/03/2024', 'DD/MM/YYYY'), 'DD-Mon-YY Day') FROM DUAL"
+        << QVariant("09-Mar-24 Sábado       ");
+    QTest::newRow("TRUNC of a date")
+        << false << "SELECT TRUNC(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI')) FROM DUAL"
+        << QVariant("2024-03-05 00:00:00");
+    QTest::newRow("TRUNC of a date to the month")
+        << false << "SELECT TRUNC(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'MM') FROM DUAL"
+        << QVariant("2024-03-01 00:00:00");
+    QTest::newRow("DATE literal compares with stored dates")
+        << false << "SELECT COUNT(*) FROM DUAL WHERE TO_DATE('05/03/2024', 'DD/MM/YYYY') = DATE '2024-03-05'"
+        << QVariant(qint64(1));
+
+    QTest::newRow("TO_NUMBER with the decimal comma")
+        << true << "SELECT TO_NUMBER('1,5') FROM DUAL" << QVariant(1.5);
+    QTest::newRow("TO_NUMBER of a whole number")
+        << true << "SELECT TO_NUMBER(' 42 ') FROM DUAL" << QVariant(qint64(42));
+    QTest::newRow("TO_NUMBER with a grouped mask")
+        << true << "SELECT TO_NUMBER('1.234,5', '999G999D9') FROM DUAL" << QVariant(1234.5);
+    QTest::newRow("TRUNC of a number") << false << "SELECT TRUNC(-7.9) FROM DUAL" << QVariant(qint64(-7));
+    QTest::newRow("TRUNC to decimals") << false << "SELECT TRUNC(7.987, 2) FROM DUAL" << QVariant(7.98);
+    QTest::newRow("ROUND half away from zero")
+        << false << "SELECT ROUND(-2.5) FROM DUAL" << QVariant(qint64(-3));
+    QTest::newRow("ROUND in decimal") << false << "SELECT ROUND(1.005, 2) FROM DUAL" << QVariant(1.01);
+    QTest::newRow("MOD by zero") << false << "SELECT MOD(7, 0) FROM DUAL" << QVariant(qint64(7));
+
+    QTest::newRow("LPAD with zeros") << false << "SELECT LPAD(7, 3, '0') FROM DUAL" << QVariant("007");
+    QTest::newRow("LPAD cuts") << false << "SELECT LPAD('abcd', 2) FROM DUAL" << QVariant("ab");
+    QTest::newRow("RPAD repeats the filler")
+        << false << "SELECT RPAD('a', 4, 'xy') FROM DUAL" << QVariant("axyx");
+    QTest::newRow("INSTR second occurrence")
+        << false << "SELECT INSTR('a,b,c', ',', 1, 2) FROM DUAL" << QVariant(qint64(4));
+    QTest::newRow("INSTR from the end")
+        << false << "SELECT INSTR('a,b,c', ',', -1) FROM DUAL" << QVariant(qint64(4));
+    QTest::newRow("SUBSTR from 0 counts as 1")
+        << false << "SELECT SUBSTR('abcdef', 0, 2) FROM DUAL" << QVariant("ab");
+    QTest::newRow("SUBSTR from the end")
+        << false << "SELECT SUBSTR('abcdef', -2) FROM DUAL" << QVariant("ef");
+    QTest::newRow("UPPER of accented letters") << false << "SELECT UPPER('ção') FROM DUAL" << QVariant("ÇÃO");
+    QTest::newRow("LOWER of accented letters") << false << "SELECT LOWER('ÇÃO') FROM DUAL" << QVariant("ção");
+    QTest::newRow("LIKE on upper-cased accents")
+        << false << "SELECT COUNT(*) FROM DUAL WHERE UPPER('Inspeção') LIKE '%ÇÃO'" << QVariant(qint64(1));
+    QTest::newRow("WM_CONCAT joins with commas")
+        << false << "SELECT WM_CONCAT(B) FROM (SELECT B FROM T WHERE B IS NOT NULL ORDER BY A)"
+        << QVariant("um,dois");
+    QTest::newRow("GREATEST") << false << "SELECT GREATEST(3, 10, 7) FROM DUAL" << QVariant(qint64(10));
+    QTest::newRow("MINUS") << false << "SELECT COUNT(*) FROM (SELECT A FROM T MINUS SELECT 1 FROM DUAL)"
+                           << QVariant(qint64(2));
+}
+
+void tst_OracleBuiltins::values()
+{
+    QFETCH(bool, brazilian);
+    QFETCH(QString, oracle);
+    QFETCH(QVariant, expected);
+    if (brazilian)
+        m_session.useBrazilianSettings();
+    const QVariant actual = scalar(oracle);
+    QVERIFY2(m_error.isEmpty(), qPrintable(m_error));
+    QCOMPARE(actual, expected);
+}
+
+void tst_OracleBuiltins::errors_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("division by zero") << "SELECT 1/0 FROM DUAL"
+                                      << "ORA-01476: divisor is equal to zero";
+    QTest::newRow("day past the end of the month") << "SELECT TO_DATE('30/02/2024', 'DD/MM/YYYY') FROM DUAL"
+                                                   << "ORA-01847";
+    QTest::newRow("day 32") << "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL"
+                            << "ORA-01847";
+    QTest::newRow("month 13") << "SELECT TO_DATE('01/13/2024', 'DD/MM/YYYY') FROM DUAL"
+                              << "ORA-01843: not a valid month";
+    QTest::newRow("letters for the day") << "SELECT TO_DATE('ab/01/2024', 'DD/MM/YYYY') FROM DUAL"
+                                         << "ORA-01858";
+    QTest::newRow("year missing") << "SELECT TO_DATE('01/05', 'DD/MM/YYYY') FROM DUAL"
+                                  << "ORA-01840";
+    QTest::newRow("text after the date") << "SELECT TO_DATE('01/05/2024 x', 'DD/MM/YYYY') FROM DUAL"
+                                         << "ORA-01830";
+    QTest::newRow("hour 25") << "SELECT TO_DATE('01/05/2024 25:00', 'DD/MM/YYYY HH24:MI') FROM DUAL"
+                             << "ORA-01850";
+    QTest::newRow("unknown date mask") << "SELECT TO_CHAR(SYSDATE, 'DD/XX') FROM DUAL"
+                                       << "ORA-01821";
+    QTest::newRow("unknown number mask") << "SELECT TO_CHAR(1, '9X9') FROM DUAL"
+                                         << "ORA-01481";
+    QTest::newRow("TO_NUMBER of letters") << "SELECT TO_NUMBER('12a') FROM DUAL"
+                                          << "ORA-01722: invalid number";
+    QTest::newRow("TO_NUMBER with the wrong decimal") << "SELECT TO_NUMBER('1,5') FROM DUAL"
+                                                      << "ORA-01722";
+    QTest::newRow("arithmetic on text") << "SELECT 'abc' / 2 FROM DUAL"
+                                        << "ORA-01722";
+    QTest::newRow("wrong argument count") << "SELECT NVL(1) FROM DUAL"
+                                          << "wrong number of arguments";
+}
+
+void tst_OracleBuiltins::errors()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, message);
+    const QVariant value = scalar(oracle);
+    QVERIFY2(m_error.contains(message), qPrintable(m_error + " / value " + value.toString()));
+}
+
+void tst_OracleBuiltins::nullsSortAsInOracle_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QList<QVariant>>("expected");
+    const QVariant null;
+    QTest::newRow("ascending puts NULL last")
+        << "SELECT A FROM T ORDER BY A" << QList<QVariant>{qint64(1), qint64(2), null};
+    QTest::newRow("descending puts NULL first")
+        << "SELECT A FROM T ORDER BY A DESC" << QList<QVariant>{null, qint64(2), qint64(1)};
+    QTest::newRow("explicit placement kept")
+        << "SELECT A FROM T ORDER BY A DESC NULLS LAST" << QList<QVariant>{qint64(2), qint64(1), null};
+    QTest::newRow("union ordered by position") << "SELECT A FROM T UNION ALL SELECT 0 FROM DUAL ORDER BY 1"
+                                               << QList<QVariant>{qint64(0), qint64(1), qint64(2), null};
+}
+
+void tst_OracleBuiltins::nullsSortAsInOracle()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QList<QVariant>, expected);
+    const QList<QVariant> actual = column(oracle);
+    QVERIFY2(m_error.isEmpty(), qPrintable(m_error));
+    QCOMPARE(actual, expected);
+}
+
+void tst_OracleBuiltins::sessionDecidesUserAndClock()
+{
+    m_session.setUserName("orven_app");
+    QCOMPARE(scalar("SELECT USER FROM DUAL"), QVariant("ORVEN_APP"));
+    const QString now = scalar("SELECT SYSDATE FROM DUAL").toString();
+    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(now).hasMatch(),
+             qPrintable(now));
+    const QDateTime read = QDateTime::fromString(now, "yyyy-MM-dd HH:mm:ss");
+    QVERIFY(qAbs(read.secsTo(QDateTime::currentDateTime())) < 5);
+}
+
+QTEST_APPLESS_MAIN(tst_OracleBuiltins)
+#include "tst_oraclebuiltins.moc"
