@@ -131,6 +131,9 @@ std::optional<QSqlQuery> runStatements(Connection &connection, const QStringList
         const QString positional = ParameterScanner::toPositional(statement, &names);
         QSqlQuery query(connection.sqlDatabase());
         query.setForwardOnly(true);
+        // Numbers arrive as doubles (exact for every whole NUMBER up to 15 digits) and are then
+        // narrowed to the column's mapped type; text numbers would hide NUMBER columns from the mapping.
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.prepare(positional))
             throw failure(query.lastError(), statementLine);
         for (const QString &name : names) {
