@@ -1,0 +1,178 @@
+#include "embeddedbackend.h"
+
+#include "db/error.h"
+#include "db/typemapping.h"
+#include "plantdatetext.h"
+#include "plantdb/dialect/oraclebuiltins.h"
+#include "plantdblogging.h"
+#include "plantroutines.h"
+#include "plantschema.h"
+#include "plantsession.h"
+#include "sqlitehandle.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QUrl>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace plantdb {
+
+namespace {
+
+int schemaVersionOf(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    if (version < 0)
+        throw db::Error(QStringLiteral("O arquivo %1 não é um banco de dados SQLite: %2")
+                            .arg(QString::fromUtf8(sqlite3_db_filename(db, "main")), error));
+    return version;
+}
+
+} // namespace
+
+QString EmbeddedBackend::driverName() const
+{
+    return QStringLiteral("QSQLITE");
+}
+
+void EmbeddedBackend::configure(QSqlDatabase &database, const QString &serverName, const QString &userName,
+                                const QString &password) const
+{
+    Q_UNUSED(password);
+    if (serverName.isEmpty())
+        throw db::Error(
+            QStringLiteral("Informe o arquivo do banco de dados embutido depois de \"%1\".").arg(Prefix));
+    const QFileInfo file(serverName);
+    if (!file.exists())
+        throw db::Error(QStringLiteral("Banco de dados embutido não encontrado: %1").arg(serverName));
+    if (!file.isFile())
+        throw db::Error(QStringLiteral("O banco de dados embutido %1 não é um arquivo.").arg(serverName));
+    // mode=rw: SQLite must never create an empty database in place of a missing one.
+    QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=rw"));
+    database.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    database.setUserName(userName);
+}
+
+void EmbeddedBackend::sessionOpened(QSqlDatabase &database) const
+{
+    sqlite3 *db = sqliteHandle(database);
+    const int version = schemaVersionOf(db);
+    const QString fileName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+    if (version == 0)
+        throw db::Error(QStringLiteral("O arquivo %1 não é um banco de dados da planta.").arg(fileName));
+    if (version > SchemaVersion)
+        throw db::Error(
+            QStringLiteral("O banco de dados %1 é de uma versão mais nova (%2) que este programa (%3).")
+                .arg(fileName)
+                .arg(version)
+                .arg(SchemaVersion));
+
+    // As on Oracle: a double-quoted word is a name, never a string; LIKE tells case apart.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
+    execScript(db, QStringLiteral("PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;"));
+
+    auto session = std::make_shared<PlantSession>(db);
+    session->oracle().setUserName(database.userName().toUpper());
+    registerOracleBuiltins(db, &session->oracle());
+    registerPlantRoutines(db, session);
+    execScript(db, sessionTablesScript());
+    qCDebug(lcPlantDb) << "embedded plant database" << fileName << "open for" << session->oracle().userName();
+}
+
+QStringList EmbeddedBackend::translate(const QString &oracleSql) const
+{
+    return m_translator.translate(oracleSql);
+}
+
+QVariant EmbeddedBackend::toDriver(const QVariant &value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? QVariant(canonicalDateText(date)) : QVariant(QMetaType::fromType<QString>());
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.isValid() ? QVariant(canonicalDateText(dateTime))
+                                  : QVariant(QMetaType::fromType<QString>());
+    }
+    default:
+        return value;
+    }
+}
+
+QMetaType EmbeddedBackend::typeOfDeclaration(const QString &declaredType)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*([A-Z0-9_]+)\s*(?:\(\s*(\d+)\s*(?:,\s*(-?\d+)\s*)?\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(declaredType);
+    if (!match.hasMatch())
+        return {};
+    const QString name = match.captured(1).toUpper();
+    if (name == QLatin1String("NUMBER") || name == QLatin1String("NUMERIC") ||
+        name == QLatin1String("DECIMAL")) {
+        if (match.captured(2).isEmpty())
+            return db::mapColumnType(0, -127, QMetaType::fromType<double>());
+        const int scale = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+        return db::mapColumnType(match.captured(2).toInt(), scale, QMetaType::fromType<double>());
+    }
+    if (name == QLatin1String("INTEGER"))
+        return QMetaType::fromType<qint64>();
+    if (name == QLatin1String("DATE"))
+        return QMetaType::fromType<QDateTime>();
+    if (name == QLatin1String("VARCHAR2") || name == QLatin1String("NVARCHAR2") ||
+        name == QLatin1String("CHAR") || name == QLatin1String("VARCHAR") || name == QLatin1String("CLOB") ||
+        name == QLatin1String("TEXT"))
+        return QMetaType::fromType<QString>();
+    if (name == QLatin1String("BLOB"))
+        return QMetaType::fromType<QByteArray>();
+    return {};
+}
+
+QMetaType EmbeddedBackend::columnType(const QSqlQuery &query, int column) const
+{
+    sqlite3_stmt *stmt = sqliteStatement(query);
+    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
+        return {};
+    const char *declared = sqlite3_column_decltype(stmt, column);
+    return declared ? typeOfDeclaration(QString::fromUtf8(declared)) : QMetaType();
+}
+
+QVariant EmbeddedBackend::fromDriver(const QVariant &value, QMetaType columnType) const
+{
+    const bool dateColumn = columnType.id() == QMetaType::QDateTime;
+    if (!dateColumn && columnType.isValid())
+        return value;
+    if (dateColumn && value.isNull())
+        return QVariant(QMetaType::fromType<QDateTime>());
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    // An expression column is a date only when its text has exactly the stored form.
+    const QDateTime dateTime = parseDateText(value.toString(), Qt::LocalTime, dateColumn);
+    return dateTime.isValid() ? QVariant(dateTime) : value;
+}
+
+void registerEmbeddedBackend()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        db::registerBackend(EmbeddedBackend::Prefix, [] { return std::make_unique<EmbeddedBackend>(); });
+    });
+}
+
+} // namespace plantdb

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace plantdb {
+Q_DECLARE_LOGGING_CATEGORY(lcPlantDb)
+} // namespace plantdb
