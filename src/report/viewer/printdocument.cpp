@@ -61,6 +61,8 @@ QString tr(const char *text)
 
 void printDocument(const Document &document, QPrinter &printer, int currentPage)
 {
+    if (document.pageCount() == 0)
+        throw ReportError(tr("O relatório não tem páginas para imprimir."));
     const QList<int> pages = selectedPages(document, printer, currentPage);
     if (pages.isEmpty())
         throw ReportError(tr("Nenhuma página do relatório está no intervalo escolhido."));
@@ -102,6 +104,8 @@ void printDocument(const Document &document, QPrinter &printer, int currentPage)
 
 bool printDocumentWithDialog(const Document &document, QWidget *parent, int currentPage)
 {
+    if (document.pageCount() == 0)
+        throw ReportError(tr("O relatório não tem páginas para imprimir."));
     QPrinter printer(QPrinter::HighResolution);
     applyPageSetup(document, printer);
     QPrintDialog dialog(&printer, parent);

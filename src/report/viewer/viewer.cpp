@@ -1,5 +1,7 @@
 #include "viewer.h"
 
+#include "printdocument.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -153,6 +155,11 @@ void Viewer::pageUp()
         goToPage(m_page - 1);
         scrollToBottom();
     }
+}
+
+bool Viewer::print()
+{
+    return printDocumentWithDialog(m_document, this, m_page);
 }
 
 double Viewer::zoomForViewport() const

@@ -79,6 +79,10 @@ public slots:
     // Ten steps up; at the top of a page, the bottom of the previous page.
     void pageUp();
 
+    // The print dialog (printer or file, page range with the page on screen, copies), then printing.
+    // Returns false when cancelled; throws ReportError when the printer cannot print.
+    bool print();
+
 signals:
     void pageChanged(int page);
     void zoomChanged(double percent);

@@ -130,24 +130,29 @@ void tst_PrintDocument::pagesKeepTheReportsPaper()
 
 void tst_PrintDocument::failuresSayWhatWentWrong_data()
 {
+    QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("range");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
+    QTest::newRow("a report without pages") << 0 << "all"
+                                            << "empty.pdf"
+                                            << "O relatório não tem páginas para imprimir.";
     QTest::newRow("a range wholly past the report's end")
-        << "7-9"
+        << 5 << "7-9"
         << "range.pdf"
         << "Nenhuma página do relatório está no intervalo escolhido.";
     QTest::newRow("the page on screen when none is shown")
-        << "current 0"
+        << 5 << "current 0"
         << "current.pdf"
         << "Nenhuma página do relatório está no intervalo escolhido.";
-    QTest::newRow("a file in a folder that does not exist") << "all"
+    QTest::newRow("a file in a folder that does not exist") << 5 << "all"
                                                             << "no such folder/out.pdf"
                                                             << "Não foi possível imprimir em \"%1\".";
 }
 
 void tst_PrintDocument::failuresSayWhatWentWrong()
 {
+    QFETCH(int, pages);
     QFETCH(QString, range);
     QFETCH(QString, file);
     QFETCH(QString, message);
@@ -165,7 +170,7 @@ void tst_PrintDocument::failuresSayWhatWentWrong()
     }
 
     try {
-        report::printDocument(testing::sampleDocument(5), printer, currentPage);
+        report::printDocument(testing::sampleDocument(pages), printer, currentPage);
         QFAIL("printing should have failed");
     } catch (const report::ReportError &error) {
         const QString expected = message.contains("%1") ? message.arg(printer.outputFileName()) : message;
