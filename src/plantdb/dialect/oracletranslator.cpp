@@ -655,6 +655,7 @@ private:
 
     QString factor(int &i, int end)
     {
+        const Depth depth(*this, i);
         if (tok(i).isOperator(QLatin1String("-")) || tok(i).isOperator(QLatin1String("+"))) {
             const QString sign = spelled(i);
             ++i;
@@ -861,6 +862,7 @@ private:
     // Translates [begin, end) token by token, parsing expressions where they start.
     QString walk(int begin, int end, Clause clause = Clause::None)
     {
+        const Depth depth(*this, begin);
         QString out;
         bool tableExpected = false;
         int i = begin;
@@ -937,7 +939,24 @@ private:
         return out;
     }
 
+    // Bounds the recursion on absurdly nested text, which would otherwise exhaust the stack.
+    class Depth
+    {
+    public:
+        Depth(const Translation &t, int at) : m_t(t)
+        {
+            if (++m_t.m_depth > maxDepth)
+                m_t.fail(at, QStringLiteral("Statement nested too deeply"));
+        }
+        ~Depth() { --m_t.m_depth; }
+
+    private:
+        const Translation &m_t;
+    };
+    static constexpr int maxDepth = 200;
+
     QList<Tok> m_toks;
+    mutable int m_depth = 0;
 };
 
 } // namespace

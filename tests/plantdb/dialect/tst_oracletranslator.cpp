@@ -277,6 +277,12 @@ void tst_OracleTranslator::rejects_data()
                                      << "Invalid character '%' at 1:10";
     QTest::newRow("operand missing after concatenation") << "SELECT A || FROM T"
                                                          << "Operand expected, found 'FROM' at 1:13";
+    QTest::newRow("absurd nesting is refused, not a crash")
+        << QString("SELECT ") + QString(5000, '(') + "1" + QString(5000, ')') + " FROM DUAL"
+        << "Statement nested too deeply";
+    QTest::newRow("absurd chain of signs is refused, not a crash")
+        << QString("SELECT 1") + QString(" -").repeated(5000) + " 1 FROM DUAL"
+        << "Statement nested too deeply";
     QTest::newRow("bad DATE literal") << "SELECT DATE '2024-02-30' FROM DUAL"
                                       << "Invalid DATE literal";
 }

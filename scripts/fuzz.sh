@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer target of the Oracle dialect with clang in build-fuzz and runs a bounded pass
+# over the seed corpus. Exits non-zero when the fuzzer finds a crash, a hang or a leak; skips (exit 0)
+# with a message when clang or libFuzzer is missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVEN_FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${ORVEN_FUZZ_SECONDS:-60}
+
+if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
+  echo "fuzz: clang not found, skipping the fuzz pass"
+  exit 0
+fi
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' >"$probe/p.cpp"
+if ! clang++ -fsanitize=fuzzer,address "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
+  echo "fuzz: libFuzzer not available (install libclang-rt-dev), skipping the fuzz pass"
+  exit 0
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DORVEN_FUZZ=ON >"$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" --target fuzz_dialect -j2
+
+# New inputs go to a working corpus in the build tree; the committed seeds stay as they are.
+work="$build/corpus/dialect"
+artifacts="$build/artifacts/"
+mkdir -p "$work" "$artifacts"
+echo "fuzz: running fuzz_dialect for ${seconds}s"
+"$build/fuzz/fuzz_dialect" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=4096 \
+  -artifact_prefix="$artifacts" -print_final_stats=1 "$work" "$root/fuzz/corpus/dialect"
