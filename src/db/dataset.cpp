@@ -10,7 +10,34 @@ namespace db {
 
 DataSet::DataSet(QObject *parent) : QObject(parent) {}
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    if (m_master)
+        m_master->m_details.removeAll(this);
+}
+
+void DataSet::announceReset()
+{
+    followMaster();
+    emit dataReset();
+    emit cursorMoved();
+}
+
+void DataSet::announceMove()
+{
+    followMaster();
+    emit cursorMoved();
+}
+
+void DataSet::followMaster()
+{
+    // Details are told directly, not through signals, so that a failure reaches whoever moved us.
+    const QList<QPointer<DataSet>> details = m_details;
+    for (const QPointer<DataSet> &detail : details) {
+        if (detail)
+            detail->onMasterMoved();
+    }
+}
 
 void DataSet::addInMemoryField(const QString &name, QMetaType type, const QVariant &initialValue)
 {
@@ -21,7 +48,7 @@ void DataSet::addInMemoryField(const QString &name, QMetaType type, const QVaria
         m_fields.append(def);
         for (QVariantList &row : m_rows)
             row.append(initial);
-        emit dataReset();
+        announceReset();
     }
 }
 
@@ -29,7 +56,15 @@ void DataSet::open()
 {
     if (!m_query)
         throw Error(QStringLiteral("The data set has no query to open"));
-    loadRows(m_query->open());
+    QueryResult result;
+    try {
+        result = m_query->open();
+    } catch (...) {
+        // Rows of an earlier run must not pass for the answer to this one.
+        close();
+        throw;
+    }
+    loadRows(result);
 }
 
 void DataSet::open(Query &query)
@@ -58,9 +93,13 @@ void DataSet::loadRows(const QueryResult &result)
             row.append(initial);
     }
     m_active = true;
-    rebuildView(false);
-    emit dataReset();
-    emit cursorMoved();
+    try {
+        rebuildView(false);
+    } catch (...) {
+        close();
+        throw;
+    }
+    announceReset();
 }
 
 void DataSet::close()
@@ -73,8 +112,7 @@ void DataSet::close()
     m_pos = -1;
     m_bof = m_eof = true;
     if (wasActive) {
-        emit dataReset();
-        emit cursorMoved();
+        announceReset();
     }
 }
 
@@ -140,22 +178,19 @@ void DataSet::setIndexFieldNames(const QString &fieldNames)
     if (m_active) {
         post();
         rebuildView(true);
-        emit dataReset();
-        emit cursorMoved();
+        announceReset();
     }
 }
 
 void DataSet::setMaster(DataSet *master, const QString &masterFields, const QString &detailFields)
 {
-    disconnect(m_masterMoved);
-    disconnect(m_masterReset);
+    if (m_master)
+        m_master->m_details.removeAll(this);
     m_master = master;
     m_masterFieldNames = masterFields;
     m_detailFieldNames = detailFields.isEmpty() ? masterFields : detailFields;
-    if (master) {
-        m_masterMoved = connect(master, &DataSet::cursorMoved, this, &DataSet::onMasterMoved);
-        m_masterReset = connect(master, &DataSet::dataReset, this, &DataSet::onMasterMoved);
-    }
+    if (master)
+        master->m_details.append(this);
     if (m_active)
         onMasterMoved();
 }
@@ -164,10 +199,14 @@ void DataSet::onMasterMoved()
 {
     if (!m_active)
         return;
-    post();
-    rebuildView(false);
-    emit dataReset();
-    emit cursorMoved();
+    try {
+        post();
+        rebuildView(false);
+    } catch (...) {
+        close();
+        throw;
+    }
+    announceReset();
 }
 
 void DataSet::rebuildView(bool keepCurrentRow)
@@ -227,7 +266,7 @@ void DataSet::setCursor(int viewPos)
     const bool moved = viewPos != m_pos;
     m_pos = viewPos;
     if (moved)
-        emit cursorMoved();
+        announceMove();
 }
 
 void DataSet::first()
@@ -397,8 +436,7 @@ void DataSet::post()
     m_editBuffer.clear();
     if (keyChanged) {
         rebuildView(true);
-        emit dataReset();
-        emit cursorMoved();
+        announceReset();
     } else {
         emit rowChanged(m_pos);
     }

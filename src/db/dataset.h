@@ -102,6 +102,9 @@ private:
     void loadRows(const QueryResult &result);
     void rebuildView(bool keepCurrentRow);
     void onMasterMoved();
+    void followMaster();
+    void announceMove();
+    void announceReset();
     void setCursor(int viewPos);
     QList<int> resolveFields(const QString &fieldNames) const;
     void requireActive() const;
@@ -123,8 +126,7 @@ private:
     QPointer<DataSet> m_master;
     QString m_masterFieldNames;
     QString m_detailFieldNames;
-    QMetaObject::Connection m_masterMoved;
-    QMetaObject::Connection m_masterReset;
+    QList<QPointer<DataSet>> m_details;
 
     friend class Field;
 };

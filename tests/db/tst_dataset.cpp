@@ -71,6 +71,7 @@ private slots:
     void changingIndexKeepsCurrentRow();
     void detailFollowsMaster();
     void detailLinkedUnderOtherNameAndType();
+    void brokenLinkFailsWhereTheMasterMoves();
     void locate_data();
     void locate();
     void tickColumnEditAndPost();
@@ -262,6 +263,25 @@ void tst_DataSet::detailLinkedUnderOtherNameAndType()
     QCOMPARE(detail.recordCount(), 3);
 }
 
+void tst_DataSet::brokenLinkFailsWhereTheMasterMoves()
+{
+    db::DataSet master;
+    master.load(chambers());
+    db::DataSet detail;
+    detail.load(sides());
+    QVERIFY_THROWS_EXCEPTION(db::Error, detail.setMaster(&master, "ID_CAMARA", "ID_CAMARA_ERRADA"));
+    QVERIFY(!detail.isActive());
+    detail.setMaster(&master, "ID_CAMARA");
+    detail.load(table({{"ID_CAMARA", Int}}, {{3}}));
+    QCOMPARE(detail.recordCount(), 1);
+    // The master re-opened without the link field: the error surfaces where the master was opened.
+    QVERIFY_THROWS_EXCEPTION(db::Error, master.load(table({{"CODIGO", Int}}, {{1}, {2}})));
+    QVERIFY(master.isActive());
+    QVERIFY(!detail.isActive());
+    QVERIFY_THROWS_EXCEPTION(db::Error, detail.load(table({{"ID_CAMARA", Int}}, {{3}})));
+    QVERIFY(!detail.isActive());
+}
+
 void tst_DataSet::locate_data()
 {
     QTest::addColumn<QString>("fields");
@@ -393,6 +413,12 @@ void tst_DataSet::reopenWithNewParameters()
     QCOMPARE(ds.recNo(), 1);
     QVERIFY(!ds.fieldByName("SEL").asBoolean());
     QCOMPARE(ds.fieldCount(), 3);
+
+    // A failed run leaves no rows of the earlier one behind.
+    q.sql().append("AND NAO_EXISTE = 1");
+    QVERIFY_THROWS_EXCEPTION(db::Error, ds.open());
+    QVERIFY(!ds.isActive());
+    QCOMPARE(ds.recordCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DataSet)
