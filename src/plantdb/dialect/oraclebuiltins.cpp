@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QtNumeric>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -188,6 +189,71 @@ void oraDiv(sqlite3_context *context, int, sqlite3_value **argv)
         oracleError("ORA-01476: divisor is equal to zero");
     // Always a double, so a column of ratios has one type whatever its first row holds.
     sqlite3_result_double(context, doubleOf(context, argv[0]) / divisor);
+}
+
+bool isNumberValue(sqlite3_value *value)
+{
+    const int type = sqlite3_value_type(value);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+QString addedDays(const QDateTime &date, double days)
+{
+    return OracleFormat::canonical(date.addSecs(qint64(std::llround(days * 86400.0))));
+}
+
+// Oracle's + : numbers add, a date plus a number of days is a date.
+void oraAdd(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::optional<QDateTime> left = isNumberValue(argv[0]) ? std::nullopt : dateOf(argv[0]);
+    const std::optional<QDateTime> right = isNumberValue(argv[1]) ? std::nullopt : dateOf(argv[1]);
+    if (left && right)
+        oracleError("ORA-00975: date + date not allowed");
+    if (left || right) {
+        resultText(context, addedDays(left ? *left : *right, doubleOf(context, left ? argv[1] : argv[0])));
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        qint64 sum;
+        if (!qAddOverflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &sum)) {
+            sqlite3_result_int64(context, sum);
+            return;
+        }
+    }
+    sqlite3_result_double(context, doubleOf(context, argv[0]) + doubleOf(context, argv[1]));
+}
+
+// Oracle's - : a date minus a date is a number of days, a date minus a number of days is a date.
+void oraSub(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::optional<QDateTime> left = isNumberValue(argv[0]) ? std::nullopt : dateOf(argv[0]);
+    const std::optional<QDateTime> right = isNumberValue(argv[1]) ? std::nullopt : dateOf(argv[1]);
+    if (left && right) {
+        sqlite3_result_double(context, double(right->secsTo(*left)) / 86400.0);
+        return;
+    }
+    if (right)
+        oracleError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+    if (left) {
+        resultText(context, addedDays(*left, -doubleOf(context, argv[1])));
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        qint64 difference;
+        if (!qSubOverflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &difference)) {
+            sqlite3_result_int64(context, difference);
+            return;
+        }
+    }
+    sqlite3_result_double(context, doubleOf(context, argv[0]) - doubleOf(context, argv[1]));
 }
 
 void toChar(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -657,6 +723,8 @@ void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
         {"ORA_USER", &guarded<oraUser>, {0}, false},
         {"ORA_CONCAT", &guarded<oraConcat>, {-1}, false},
         {"ORA_DIV", &guarded<oraDiv>, {2}, false},
+        {"ORA_ADD", &guarded<oraAdd>, {2}, false},
+        {"ORA_SUB", &guarded<oraSub>, {2}, false},
         {"CONCAT", &guarded<oraConcat>, {2}, false},
         {"TO_CHAR", &guarded<toChar>, {1, 2}, false},
         {"TO_DATE", &guarded<toDate>, {1, 2}, false},

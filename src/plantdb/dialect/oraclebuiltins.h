@@ -8,8 +8,8 @@ class OracleSession;
 
 // Registers on db the Oracle built-ins the translated statements call (TO_CHAR, TO_DATE, TO_NUMBER,
 // NVL, NVL2, TRUNC, ROUND, LPAD, RPAD, INSTR, SUBSTR, Unicode UPPER/LOWER, ...) and the helpers the
-// translator emits (ORA_SYSDATE, ORA_USER, ORA_CONCAT, ORA_DIV). Dates are text "YYYY-MM-DD HH:MM:SS".
-// session is not owned and must outlive db. Throws db::Error when SQLite refuses a registration.
+// translator emits (ORA_SYSDATE, ORA_USER, ORA_CONCAT, ORA_DIV, ORA_ADD, ORA_SUB). Dates are text "YYYY-MM-DD
+// HH:MM:SS". session is not owned and must outlive db. Throws db::Error when SQLite refuses a registration.
 void registerOracleBuiltins(sqlite3 *db, OracleSession *session);
 
 } // namespace plantdb

@@ -513,6 +513,8 @@ private:
                                 : QStringLiteral("%1 is not an Oracle function (%2)").arg(upperName, hint));
             if (upperName == QLatin1String("DECODE"))
                 return decode(start, open, close);
+            if (upperName == QLatin1String("CAST"))
+                return cast(start, open, close);
             if (upperName == QLatin1String("EXTRACT") || upperName == QLatin1String("LISTAGG") ||
                 upperName == QLatin1String("REGEXP_LIKE") || upperName == QLatin1String("REGEXP_SUBSTR") ||
                 upperName == QLatin1String("REGEXP_REPLACE") || upperName == QLatin1String("REGEXP_INSTR") ||
@@ -568,6 +570,50 @@ private:
         return out + QStringLiteral(" END");
     }
 
+    // SQLite's CAST knows neither Oracle's types nor its conversions (a date would become its year):
+    // the conversion functions do what Oracle's CAST does.
+    QString cast(int start, int open, int close)
+    {
+        int as = -1;
+        int depth = 0;
+        for (int k = open + 1; k < close; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")))
+                --depth;
+            else if (depth == 0 && tok(k).isWord(QLatin1String("AS")))
+                as = k;
+        }
+        if (as < 0 || as == open + 1 || as + 1 >= close)
+            fail(start, QStringLiteral("CAST needs an expression, AS and a type"));
+        const QString value = walk(open + 1, as, Clause::None).trimmed();
+        const QString type = upper(as + 1);
+        QString scale;
+        if (tok(as + 2).isOperator(QLatin1String("("))) {
+            const QList<int> bounds = splitArguments(as + 3, close - 1);
+            if (bounds.size() == 3)
+                scale = tok(bounds.at(1) + 1).text;
+        }
+        if (type == QLatin1String("VARCHAR2") || type == QLatin1String("VARCHAR") ||
+            type == QLatin1String("CHAR") || type == QLatin1String("NVARCHAR2") ||
+            type == QLatin1String("NCHAR"))
+            return QStringLiteral("TO_CHAR(%1)").arg(value);
+        if (type == QLatin1String("DATE"))
+            return QStringLiteral("TO_DATE(%1)").arg(value);
+        if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
+            type == QLatin1String("SMALLINT"))
+            return QStringLiteral("ROUND(TO_NUMBER(%1))").arg(value);
+        if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") ||
+            type == QLatin1String("DECIMAL")) {
+            if (tok(as + 2).isOperator(QLatin1String("(")))
+                return QStringLiteral("ROUND(TO_NUMBER(%1), %2)")
+                    .arg(value, scale.isEmpty() ? QStringLiteral("0") : scale);
+            return QStringLiteral("TO_NUMBER(%1)").arg(value);
+        }
+        fail(as + 1,
+             QStringLiteral("CAST to %1 is not supported by the embedded database").arg(tok(as + 1).text));
+    }
+
     // ---- expressions -------------------------------------------------------------------------------
 
     bool startsPrimary(int i) const
@@ -596,7 +642,6 @@ private:
             const QString op = tok(i).text;
             if (op != QLatin1String("||") && op != QLatin1String("+") && op != QLatin1String("-"))
                 break;
-            const QString opLead = lead(i);
             ++i;
             if (i >= end)
                 fail(i, QStringLiteral("Operand expected after '%1'").arg(op));
@@ -611,7 +656,10 @@ private:
                 current = concatCall(current, concat);
                 concat.clear();
             }
-            current += opLead + op + operand;
+            // Dates are text here, so + and - go through functions that know day arithmetic.
+            current = leadingSpace(current) +
+                      (op == QLatin1String("+") ? QStringLiteral("ORA_ADD(") : QStringLiteral("ORA_SUB(")) +
+                      current.trimmed() + QStringLiteral(", ") + operand.trimmed() + QLatin1Char(')');
         }
         if (!concat.isEmpty())
             current = concatCall(current, concat);

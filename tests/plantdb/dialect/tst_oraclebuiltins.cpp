@@ -183,6 +183,28 @@ void tst_OracleBuiltins::values_data()
         << false << "SELECT COUNT(*) FROM DUAL WHERE TO_DATE('05/03/2024', 'DD/MM/YYYY') = DATE '2024-03-05'"
         << QVariant(qint64(1));
 
+    QTest::newRow("a day before a date")
+        << false << "SELECT TO_DATE('01/03/2024', 'DD/MM/YYYY') - 1 FROM DUAL"
+        << QVariant("2024-02-29 00:00:00");
+    QTest::newRow("an hour after a date")
+        << false << "SELECT 1/24 + TO_DATE('01/03/2024', 'DD/MM/YYYY') FROM DUAL"
+        << QVariant("2024-03-01 01:00:00");
+    QTest::newRow("days between two dates") << false
+                                            << "SELECT TO_DATE('02/03/2024 12:00', 'DD/MM/YYYY HH24:MI') - "
+                                               "TO_DATE('01/03/2024', 'DD/MM/YYYY') FROM DUAL"
+                                            << QVariant(1.5);
+    QTest::newRow("whole numbers stay whole")
+        << false << "SELECT 1 + 2 - 4 FROM DUAL" << QVariant(qint64(-1));
+    QTest::newRow("numeric text adds as a number")
+        << false << "SELECT '5' + 1 FROM DUAL" << QVariant(qint64(6));
+    QTest::newRow("CAST to text writes numbers as Oracle does")
+        << false << "SELECT CAST(5.0 AS VARCHAR2(10)) FROM DUAL" << QVariant("5");
+    QTest::newRow("CAST to INTEGER rounds")
+        << false << "SELECT CAST(2.5 AS INTEGER) FROM DUAL" << QVariant(qint64(3));
+    QTest::newRow("CAST to NUMBER with scale")
+        << false << "SELECT CAST(1.239 AS NUMBER(5,2)) FROM DUAL" << QVariant(1.24);
+    QTest::newRow("CAST to DATE with the session's mask")
+        << true << "SELECT CAST('01/05/2024' AS DATE) FROM DUAL" << QVariant("2024-05-01 00:00:00");
     QTest::newRow("TO_NUMBER with the decimal comma")
         << true << "SELECT TO_NUMBER('1,5') FROM DUAL" << QVariant(1.5);
     QTest::newRow("TO_NUMBER of a whole number")
@@ -261,6 +283,10 @@ void tst_OracleBuiltins::errors_data()
                                           << "ORA-01722: invalid number";
     QTest::newRow("TO_NUMBER with the wrong decimal") << "SELECT TO_NUMBER('1,5') FROM DUAL"
                                                       << "ORA-01722";
+    QTest::newRow("adding letters") << "SELECT 'abc' + 1 FROM DUAL"
+                                    << "ORA-01722";
+    QTest::newRow("number minus a date") << "SELECT 1 - TO_DATE('01/03/2024', 'DD/MM/YYYY') FROM DUAL"
+                                         << "ORA-00932";
     QTest::newRow("arithmetic on text") << "SELECT 'abc' / 2 FROM DUAL"
                                         << "ORA-01722";
     QTest::newRow("wrong argument count") << "SELECT NVL(1) FROM DUAL"

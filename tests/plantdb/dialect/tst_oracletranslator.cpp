@@ -63,7 +63,7 @@ void tst_OracleTranslator::translates_data()
         << "SELECT ORA_CONCAT('Lote ', L.NUMERO, '/', L.ANO) FROM DUAL";
     QTest::newRow("concatenation shares its level with + and -")
         << "SELECT 'x' || 1 + 2 - 3 FROM DUAL"
-        << "SELECT ORA_CONCAT('x', 1) + 2 - 3 FROM DUAL";
+        << "SELECT ORA_SUB(ORA_ADD(ORA_CONCAT('x', 1), 2), 3) FROM DUAL";
     QTest::newRow("concatenated product binds tighter") << "SELECT A || B * C FROM DUAL"
                                                         << "SELECT ORA_CONCAT(A, B * C) FROM DUAL";
     QTest::newRow("division is real")
@@ -71,6 +71,10 @@ void tst_OracleTranslator::translates_data()
         << "SELECT ORA_DIV(7, 2), ORA_DIV(A * B, C), ORA_DIV(ORA_DIV(A, B), C) FROM DUAL";
     QTest::newRow("division inside a concatenation") << "SELECT 'r' || X / 2 FROM DUAL"
                                                      << "SELECT ORA_CONCAT('r', ORA_DIV(X, 2)) FROM DUAL";
+    QTest::newRow("CAST through Oracle's conversions")
+        << "SELECT CAST(A AS VARCHAR2(10)), CAST(B AS NUMBER(5, 2)), CAST(C AS DATE), CAST(D AS INTEGER) "
+           "FROM T"
+        << "SELECT TO_CHAR(A), ROUND(TO_NUMBER(B), 2), TO_DATE(C), ROUND(TO_NUMBER(D)) FROM T";
     QTest::newRow("empty string literal is NULL") << "SELECT NVL(X, '') FROM DUAL"
                                                   << "SELECT NVL(X, NULL) FROM DUAL";
     QTest::newRow("quoted quote kept") << "SELECT 'it''s' FROM DUAL"
@@ -283,6 +287,9 @@ void tst_OracleTranslator::rejects_data()
     QTest::newRow("absurd chain of signs is refused, not a crash")
         << QString("SELECT 1") + QString(" -").repeated(5000) + " 1 FROM DUAL"
         << "Statement nested too deeply";
+    QTest::newRow("CAST to an unknown type")
+        << "SELECT CAST(A AS BLOB) FROM T"
+        << "CAST to BLOB is not supported by the embedded database at 1:18";
     QTest::newRow("bad DATE literal") << "SELECT DATE '2024-02-30' FROM DUAL"
                                       << "Invalid DATE literal";
 }
