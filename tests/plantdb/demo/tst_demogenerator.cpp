@@ -1,0 +1,388 @@
+#include "db/error.h"
+#include "plantdb/demo/demogenerator.h"
+#include "plantdb/demo/demorolepassword.h"
+#include "plantdb/rolepassword.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using plantdb::DemoGenerator;
+
+namespace {
+
+const QString Password = QStringLiteral("DEMO0PASSWORD0FOR0TESTS000001");
+
+DemoGenerator::Options smallPlant(std::uint64_t seed = 7)
+{
+    DemoGenerator::Options o;
+    o.days = 2;
+    o.headsPerDay = 240;
+    o.seed = seed;
+    o.lastDay = QDate(2026, 3, 10);
+    o.rolePassword = Password;
+    return o;
+}
+
+// A read-only look into a generated file with plain SQLite.
+class Look
+{
+public:
+    explicit Look(const QString &path) : m_name(QStringLiteral("look-") + path)
+    {
+        auto database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!database.open())
+            qFatal("cannot open %s", qPrintable(path));
+    }
+    ~Look()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QList<QVariantList> rows(const QString &sql) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (!query.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        QList<QVariantList> out;
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << query.value(i);
+            out << row;
+        }
+        return out;
+    }
+    QVariant value(const QString &sql) const
+    {
+        const auto r = rows(sql);
+        return r.isEmpty() ? QVariant() : r.first().first();
+    }
+    // Every table's rows in key order, as text (the role's salt is random on purpose).
+    QString dump() const
+    {
+        QString text;
+        for (const auto &t : rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                 "AND name <> 'ORVEN__SENHA_ROLE' ORDER BY name"))) {
+            text += t.first().toString() + QLatin1Char('\n');
+            for (const auto &row :
+                 rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t.first().toString()))) {
+                QStringList fields;
+                for (const auto &v : row)
+                    fields << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                text += fields.join(QLatin1Char('|')) + QLatin1Char('\n');
+            }
+        }
+        return text;
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+class tst_DemoGenerator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sameSeedSamePlant();
+    void invariants_data();
+    void invariants();
+    void everyReportHasSomethingToShow_data();
+    void everyReportHasSomethingToShow();
+    void logosAreWindowsBitmaps();
+    void roleKeepsOnlyTheHash();
+    void badOptionsWriteNothing_data();
+    void badOptionsWriteNothing();
+    void refusesAnExistingFile();
+    void rolePasswordForm_data();
+    void rolePasswordForm();
+    void envFileIsPrivate();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void tst_DemoGenerator::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_path = m_dir.filePath(QStringLiteral("plant.db"));
+    DemoGenerator(smallPlant()).generate(m_path);
+}
+
+void tst_DemoGenerator::sameSeedSamePlant()
+{
+    const QString again = m_dir.filePath(QStringLiteral("again.db"));
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    DemoGenerator(smallPlant()).generate(again);
+    DemoGenerator(smallPlant(8)).generate(other);
+    const QString first = Look(m_path).dump();
+    QCOMPARE(Look(again).dump(), first);
+    QVERIFY(Look(other).dump() != first);
+}
+
+void tst_DemoGenerator::invariants_data()
+{
+    // Each statement counts the rows that break a rule the reports rely on.
+    QTest::addColumn<QString>("violations");
+    const QString sideChamber =
+        QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R "
+                       "JOIN ORVEN_PEC__PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA "
+                       "LEFT JOIN ORVEN_MAT__ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = %1 "
+                       "LEFT JOIN ORVEN_MAT__CAMARA C ON C.ID_CAMARA = E.ID_CAMARA "
+                       "LEFT JOIN ORVEN_MAT__ALMOXARIFADO W ON W.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO "
+                       "WHERE %2 AND (C.ID_CAMARA IS NULL OR C.ATIVO <> 1 OR C.TIPO_CAMARA <> 'C' "
+                       "OR W.CODIGO_EMPRESA <> R.CODIGO_EMPRESA)");
+    QTest::newRow("primary side hangs in an active cooling chamber of its company")
+        << sideChamber.arg(QStringLiteral("R.ID_ENDERECO_ALMOXARIFADO"), QStringLiteral("1 = 1"));
+    QTest::newRow("B side hangs in an active cooling chamber of its company") << sideChamber.arg(
+        QStringLiteral("COALESCE(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)"),
+        QStringLiteral("P.UTILIZA_DESCLASSIFICACAO_BANDA = 1"));
+    QTest::newRow("B side columns only in half-carcass companies") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__PARAMETROS P "
+        "ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA WHERE P.UTILIZA_DESCLASSIFICACAO_BANDA <> 1 AND "
+        "COALESCE(R.ID_TIPIFICACAO_B, R.ID_ENDERECO_ALMOXARIFADO_B, R.PROCEDENCIA_CAMARA_B, "
+        "R.PROCEDENCIA_CLASSFINAL_B, R.PROCEDENCIA_PH_B) IS NOT NULL");
+    const QString bands =
+        QStringLiteral("SELECT COUNT(*) FROM %1 X JOIN ORVEN_PEC__REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = "
+                       "X.ID_REGISTRO_ABATE "
+                       "JOIN ORVEN_PEC__PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA WHERE "
+                       "(P.UTILIZA_DESCLASSIFICACAO_BANDA = 1) <> (X.BANDA IN ('A', 'B'))");
+    QTest::newRow("anomalies name the sides of the company's mode")
+        << bands.arg(QStringLiteral("ORVEN_PEC__HISTORICO_ANOMALIA"));
+    QTest::newRow("conformity names the sides of the company's mode")
+        << bands.arg(QStringLiteral("ORVEN_PEC__CONFORMIDADE_DESTINO"));
+    QTest::newRow("rendering sides conform to no destination") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__CONFORMIDADE_DESTINO X JOIN ORVEN_PEC__REGISTRO_ABATE R "
+        "ON R.ID_REGISTRO_ABATE = X.ID_REGISTRO_ABATE JOIN ORVEN_PEC__TIPIFICACAO_GADO T ON "
+        "T.ID_TIPIFICACAO_GADO = CASE WHEN X.BANDA = 'B' THEN R.ID_TIPIFICACAO_B ELSE "
+        "R.ID_TIPIFICACAO END WHERE T.GRAXARIA = 1");
+    QTest::newRow("every reading lies between 5.4 and 7.0")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM "
+                          "WHERE VALOR_PH IS NULL OR VALOR_PH < 5.4 OR VALOR_PH > 7.0");
+    QTest::newRow("a reading is taken in the opening of its side's chamber, date and line") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM I "
+        "JOIN ORVEN_PEC__HISTORICO_ABERTURA_CAMARA H ON H.ID_HISTORICO_ABERTURA_CAMARA = "
+        "I.ID_HISTORICO_ABERTURA_CAMARA JOIN ORVEN_PEC__REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = "
+        "I.ID_REGISTRO_ABATE JOIN ORVEN_PEC__LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
+        "JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO "
+        "JOIN ORVEN_PEC__PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA "
+        "JOIN ORVEN_MAT__ENDERECO_ALMOXARIFADO E ON E.ID_ENDERECO_ALMOXARIFADO = CASE WHEN I.BANDA = 2 "
+        "AND P.UTILIZA_DESCLASSIFICACAO_BANDA = 1 THEN COALESCE(R.ID_ENDERECO_ALMOXARIFADO_B, "
+        "R.ID_ENDERECO_ALMOXARIFADO) ELSE R.ID_ENDERECO_ALMOXARIFADO END "
+        "WHERE I.BANDA NOT IN (1, 2) OR H.ID_CAMARA <> E.ID_CAMARA OR H.DATA_ABATE <> R.DATA_ABATE "
+        "OR H.ID_LINHA_PRODUCAO <> OC.ID_LINHA_PRODUCAO");
+    QTest::newRow("a chamber closes, then opens, then its readings are collected") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA WHERE NOT "
+        "(DATA_ABATE < DATA_FECHAMENTO_CAMARA AND DATA_FECHAMENTO_CAMARA < DATA_ABERTURA_CAMARA "
+        "AND DATA_ABERTURA_CAMARA < DATA_INICIO_COLETA AND DATA_INICIO_COLETA < DATA_FIM_COLETA) "
+        "OR MATURACAO NOT IN (0, 1)");
+    QTest::newRow("a carcass belongs to its lot's company, line and date") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON "
+        "L.ID_LOTE_ABATE = R.ID_LOTE_ABATE JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON "
+        "OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO JOIN ORVEN_PCP__LINHA_PRODUCAO LP ON "
+        "LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO WHERE OC.CODIGO_EMPRESA <> R.CODIGO_EMPRESA "
+        "OR LP.CODIGO_EMPRESA <> R.CODIGO_EMPRESA OR L.DATA <> R.DATA_ABATE "
+        "OR LP.ATIVA <> 1 OR LP.TIPO_PROCESSO <> 'M'");
+    QTest::newRow("lot numbers are unique per company and day") << QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT OC.CODIGO_EMPRESA, L.DATA, L.SEQUENCIA FROM "
+        "ORVEN_PEC__LOTE_ABATE L JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = "
+        "L.ID_ORDEM_COMPRA_GADO GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)");
+    QTest::newRow("slaughter sequence is unique per line and day") << QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT OC.ID_LINHA_PRODUCAO, R.DATA_ABATE, R.SEQUENCIA_ABATE FROM "
+        "ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON L.ID_LOTE_ABATE = "
+        "R.ID_LOTE_ABATE JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = "
+        "L.ID_ORDEM_COMPRA_GADO GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)");
+    QTest::newRow("foreign keys hold") << QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_check");
+}
+
+void tst_DemoGenerator::invariants()
+{
+    QFETCH(QString, violations);
+    QCOMPARE(Look(m_path).value(violations).toInt(), 0);
+}
+
+void tst_DemoGenerator::everyReportHasSomethingToShow_data()
+{
+    // Each statement counts rows of a kind the reports must meet in a demo.
+    QTest::addColumn<QString>("count");
+    QTest::newRow("companies in half-carcass and whole-carcass mode") << QStringLiteral(
+        "SELECT COUNT(DISTINCT UTILIZA_DESCLASSIFICACAO_BANDA) - 1 FROM ORVEN_PEC__PARAMETROS");
+    QTest::newRow("every active slaughter line slaughters on the last day") << QStringLiteral(
+        "SELECT MIN(N) FROM (SELECT (SELECT COUNT(*) FROM ORVEN_PEC__ORDEM_COMPRA_GADO OC JOIN "
+        "ORVEN_PEC__LOTE_ABATE L ON L.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO WHERE "
+        "OC.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND L.DATA = '2026-03-10 00:00:00') N FROM "
+        "ORVEN_PCP__LINHA_PRODUCAO LP WHERE LP.ATIVA = 1 AND LP.TIPO_PROCESSO = 'M')");
+    QTest::newRow("lines that the line picker must not list") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PCP__LINHA_PRODUCAO WHERE ATIVA = 0 OR TIPO_PROCESSO <> 'M'");
+    QTest::newRow("inactive cooling chambers")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_MAT__CAMARA WHERE ATIVO = 0 AND TIPO_CAMARA = 'C'");
+    QTest::newRow("users who see only some companies")
+        << QStringLiteral("SELECT COUNT(*) FROM (SELECT USUARIO FROM ORVEN__USUARIO_EMPRESA GROUP BY USUARIO "
+                          "HAVING COUNT(*) < (SELECT COUNT(*) FROM ORVEN_FIS__EMPRESA))");
+    QTest::newRow("the plant's usual destination codes") << QStringLiteral(
+        "SELECT COUNT(*) - 3 FROM ORVEN_PEC__DESTINO_ABATE WHERE SIGLA IN ('UE', 'CHI', 'RUS', "
+        "'LIS') AND TIPO_DESTINO = 'P' AND LIMITE_PH IS NOT NULL");
+    QTest::newRow("sides sent to rendering") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__TIPIFICACAO_GADO T ON "
+        "T.ID_TIPIFICACAO_GADO IN (R.ID_TIPIFICACAO, R.ID_TIPIFICACAO_B) WHERE T.GRAXARIA = 1 "
+        "AND T.MOTIVO_DESCLASSIFICACAO IS NOT NULL");
+    const QString anomalies = QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ANOMALIA A JOIN ORVEN_PEC__V_DESCRICAO_PONTO_CONTROLE V "
+        "ON "
+        "V.PONTO_CONTROLE = A.PONTO_CONTROLE WHERE A.RESULTADO_CLASSIFICACAO IN ('NR', 'NE') AND %1");
+    QTest::newRow("non-conforming anomalies before order 7") << anomalies.arg(QStringLiteral("V.ORDEM < 7"));
+    QTest::newRow("anomalies at order 7 and after") << anomalies.arg(QStringLiteral("V.ORDEM >= 7"));
+    QTest::newRow("anomalies at the chamber") << anomalies.arg(QStringLiteral("A.PONTO_CONTROLE = 'CAM'"));
+    QTest::newRow("pH anomalies") << anomalies.arg(QStringLiteral("A.PONTO_CONTROLE = 'PH'"));
+    QTest::newRow("B sides in half-carcass mode")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__CONFORMIDADE_DESTINO WHERE BANDA = 'B'");
+    QTest::newRow("whole carcasses") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__CONFORMIDADE_DESTINO WHERE BANDA = 'AB'");
+    QTest::newRow("matured chamber openings")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA WHERE MATURACAO = 1");
+    QTest::newRow("chamber openings without maturation")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA WHERE MATURACAO = 0");
+    QTest::newRow("most readings between 5.5 and 5.9")
+        << QStringLiteral("SELECT SUM(VALOR_PH BETWEEN 5.5 AND 5.9) * 10 > COUNT(*) * 7 FROM "
+                          "ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM");
+    QTest::newRow("readings above every export limit") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM WHERE VALOR_PH > 6.4");
+    QTest::newRow("readings refused for their destination")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM WHERE "
+                          "RESULTADO_CLASSIFICACAO <> 'EX'");
+    QTest::newRow("carcasses approved and refused") << QStringLiteral(
+        "SELECT COUNT(DISTINCT RESULTADO_CLASSIFICACAO = 'EX') - 1 FROM ORVEN_PEC__REGISTRO_ABATE "
+        "WHERE RESULTADO_CLASSIFICACAO IS NOT NULL");
+    QTest::newRow("lots from several farms")
+        << QStringLiteral("SELECT COUNT(DISTINCT ID_PROPRIEDADE_RURAL) - 5 FROM ORVEN_PEC__LOTE_ABATE");
+    QTest::newRow("carcasses with and without an identification document")
+        << QStringLiteral("SELECT COUNT(DISTINCT ID_DIA IS NULL) - 1 FROM ORVEN_PEC__REGISTRO_ABATE");
+}
+
+void tst_DemoGenerator::everyReportHasSomethingToShow()
+{
+    QFETCH(QString, count);
+    QVERIFY2(Look(m_path).value(count).toInt() > 0, qPrintable(count));
+}
+
+void tst_DemoGenerator::logosAreWindowsBitmaps()
+{
+    const auto logos =
+        Look(m_path).rows(QStringLiteral("SELECT CODIGO_EMPRESA, LOGOTIPO FROM ORVEN_FIS__EMPRESA"));
+    QCOMPARE(logos.size(), 3);
+    for (const auto &row : logos) {
+        const QByteArray bytes = row.at(1).toByteArray();
+        QVERIFY2(bytes.startsWith("BM"), qPrintable(row.at(0).toString()));
+        QImage image;
+        QVERIFY(image.loadFromData(bytes, "BMP"));
+        QVERIFY(image.width() > 100 && image.height() > 40);
+    }
+}
+
+void tst_DemoGenerator::roleKeepsOnlyTheHash()
+{
+    Look look(m_path);
+    const auto row =
+        look.rows(QStringLiteral("SELECT SALT, HASH_SENHA FROM ORVEN__SENHA_ROLE WHERE ROLE = 'ORVEN_USER'"));
+    QCOMPARE(row.size(), 1);
+    const plantdb::RolePassword stored(row.first().at(0).toString(), row.first().at(1).toString());
+    QVERIFY(stored.matches(Password));
+    QVERIFY(!stored.matches(QStringLiteral("DEMO0PASSWORD0FOR0TESTS000002")));
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(Password.toLatin1()));
+}
+
+void tst_DemoGenerator::badOptionsWriteNothing_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("heads");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("no days") << 0 << 10 << Password;
+    QTest::newRow("no head") << 1 << 0 << Password;
+    QTest::newRow("more head than a plant kills") << 1 << 1000000 << Password;
+    QTest::newRow("empty role password") << 1 << 10 << QString();
+    QTest::newRow("lower-case role password") << 1 << 10 << Password.toLower();
+    QTest::newRow("role password one short") << 1 << 10 << Password.left(28);
+}
+
+void tst_DemoGenerator::badOptionsWriteNothing()
+{
+    QFETCH(int, days);
+    QFETCH(int, heads);
+    QFETCH(QString, password);
+    auto o = smallPlant();
+    o.days = days;
+    o.headsPerDay = heads;
+    o.rolePassword = password;
+    const QString path = m_dir.filePath(QStringLiteral("bad.db"));
+    QVERIFY_THROWS_EXCEPTION(db::Error, DemoGenerator(o).generate(path));
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_DemoGenerator::refusesAnExistingFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("mine.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+    file.close();
+    QVERIFY_THROWS_EXCEPTION(db::Error, DemoGenerator(smallPlant()).generate(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("precious"));
+}
+
+void tst_DemoGenerator::rolePasswordForm_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("wellFormed");
+    QTest::newRow("29 upper-case letters and digits") << Password << true;
+    QTest::newRow("begins with a digit") << QStringLiteral("1EMO0PASSWORD0FOR0TESTS000001") << false;
+    QTest::newRow("28 characters") << Password.left(28) << false;
+    QTest::newRow("30 characters") << Password + QLatin1Char('A') << false;
+    QTest::newRow("a lower-case letter") << QStringLiteral("DEMO0PASSWORD0FOR0TESTS00000a") << false;
+    QTest::newRow("an accented letter") << QStringLiteral("DEMO0PASSWORD0FOR0TESTS00000É") << false;
+    QTest::newRow("a blank") << QStringLiteral("DEMO0PASSWORD0FOR0TESTS 00001") << false;
+}
+
+void tst_DemoGenerator::rolePasswordForm()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, wellFormed);
+    QCOMPARE(plantdb::DemoRolePassword::isWellFormed(password), wellFormed);
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(plantdb::DemoRolePassword::isWellFormed(plantdb::DemoRolePassword::generate()));
+}
+
+void tst_DemoGenerator::envFileIsPrivate()
+{
+    const QString path = m_dir.filePath(QStringLiteral("old.env"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("ORVEN_ROLE_PASSWORD=SOMETHINGOLDANDMUCHLONGERTHANTHENEWONE\n");
+    old.close();
+    QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup));
+
+    plantdb::DemoRolePassword::writeEnvFile(path, Password);
+    QCOMPARE(QFile::permissions(path),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("ORVEN_ROLE_PASSWORD=") + Password.toLatin1() + '\n');
+}
+
+QTEST_MAIN(tst_DemoGenerator)
+#include "tst_demogenerator.moc"
