@@ -38,6 +38,8 @@ FixtureBuilder::FixtureBuilder(const QString &path)
         throw db::Error(
             QStringLiteral("Não foi possível abrir %1: %2").arg(path, m_database.lastError().text()));
     exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // A scenario database is thrown away after the test: no need to wait for the disk on every fact.
+    exec(QStringLiteral("PRAGMA synchronous = OFF"));
     setRolePassword(QStringLiteral("ORVEN_USER"), RolePassword);
 }
 

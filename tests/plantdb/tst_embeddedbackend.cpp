@@ -1,0 +1,298 @@
+#include "db/connection.h"
+#include "db/error.h"
+#include "db/tempquery.h"
+#include "plantdb/embeddedbackend.h"
+#include "plantdb/fixturebuilder.h"
+#include "plantdb/plantschema.h"
+#include "plantdb/plantsession.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using plantdb::FixtureBuilder;
+
+// The "sqlite:" sessions: opening, the role, per-connection state, the staging table and the types
+// the data sets see.
+class tst_EmbeddedBackend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refusesFileThatIsNoPlantDatabase_data();
+    void refusesFileThatIsNoPlantDatabase();
+    void rolePassword_data();
+    void rolePassword();
+    void rolePasswordIsNotStoredInClear();
+    void companyBelongsToTheConnection();
+    void stagingListsArePrivateToTheConnection();
+    void columnTypes_data();
+    void columnTypes();
+    void datesBindInTheStoredForm();
+    void sessionSettings();
+    void sessionIsFreedWhenTheConnectionCloses();
+    void createDatabaseRefusesExistingFile();
+
+private:
+    std::unique_ptr<db::Connection> connect(const QString &serverName = {});
+    QVariantList row(db::Connection &connection, const QString &sql, const QVariantMap &bindings = {});
+    void exec(db::Connection &connection, const QString &sql, const QVariantMap &bindings = {});
+
+    QTemporaryDir m_dir;
+    QString m_serverName;
+};
+
+void tst_EmbeddedBackend::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    plantdb::registerEmbeddedBackend();
+    plantdb::registerEmbeddedBackend(); // a second registration changes nothing
+    FixtureBuilder fb(m_dir.filePath("plant.db"));
+    auto co = fb.company(12).halfCarcass(true).logo(FixtureBuilder::bitmap(Qt::darkGreen));
+    auto line = fb.line(co, "2026-03-02 00:00:00"); // a date-like text that must stay text
+    fb.lot(fb.order(line), 7, QDate(2026, 3, 2));
+    fb.destination("UE", "União Européia").ph(5.4, 5.8);
+    m_serverName = fb.serverName();
+}
+
+std::unique_ptr<db::Connection> tst_EmbeddedBackend::connect(const QString &serverName)
+{
+    auto connection = std::make_unique<db::Connection>();
+    connection->setDatabase(serverName.isEmpty() ? m_serverName : serverName);
+    connection->setUserName(FixtureBuilder::User);
+    connection->setPassword("not used by the embedded database");
+    connection->open();
+    return connection;
+}
+
+QVariantList tst_EmbeddedBackend::row(db::Connection &connection, const QString &sql,
+                                      const QVariantMap &bindings)
+{
+    db::TempQuery query(connection);
+    query.setSql(sql);
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    const db::QueryResult result = query.open();
+    return result.rows.isEmpty() ? QVariantList() : result.rows.first();
+}
+
+void tst_EmbeddedBackend::exec(db::Connection &connection, const QString &sql, const QVariantMap &bindings)
+{
+    db::TempQuery query(connection);
+    query.setSql(sql);
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    query.exec();
+}
+
+void tst_EmbeddedBackend::refusesFileThatIsNoPlantDatabase_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("contents"); // null: do not create the file
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file is not created")
+        << "missing.db" << QByteArray() << "Banco de dados embutido não encontrado";
+    QTest::newRow("empty file") << "empty.db" << QByteArray("") << "não é um banco de dados da planta";
+    QTest::newRow("text file") << "notes.txt" << QByteArray(4096, 'x') << "não é um banco de dados SQLite";
+    QTest::newRow("nothing after the prefix") << "" << QByteArray() << "Informe o arquivo";
+}
+
+void tst_EmbeddedBackend::refusesFileThatIsNoPlantDatabase()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+    const QString path = fileName.isEmpty() ? QString() : m_dir.filePath(fileName);
+    if (!contents.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    db::Connection connection;
+    connection.setDatabase(plantdb::EmbeddedBackend::Prefix + path);
+    try {
+        connection.open();
+        QFAIL("opened");
+    } catch (const db::Error &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+    QVERIFY(!connection.isOpen());
+    if (contents.isNull() && !path.isEmpty())
+        QVERIFY(!QFile::exists(path));
+}
+
+void tst_EmbeddedBackend::rolePassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    const QString refused = "ORA-01979: missing or invalid password for role 'ORVEN_USER'";
+    QTest::newRow("right password") << FixtureBuilder::RolePassword << QString();
+    QTest::newRow("wrong password") << "X" + FixtureBuilder::RolePassword.mid(1) << refused;
+    QTest::newRow("passwords tell case apart") << FixtureBuilder::RolePassword.toLower() << refused;
+}
+
+void tst_EmbeddedBackend::rolePassword()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    auto connection = connect();
+    try {
+        exec(*connection, "SET ROLE ORVEN_USER IDENTIFIED BY " + password);
+        QVERIFY2(message.isEmpty(), "the role accepted a wrong password");
+    } catch (const db::Error &error) {
+        QCOMPARE(error.message().section(QLatin1Char('\n'), 0, 0), message);
+    }
+}
+
+void tst_EmbeddedBackend::rolePasswordIsNotStoredInClear()
+{
+    auto connection = connect();
+    const QVariantList stored = row(*connection, "SELECT ROLE, SALT, HASH_SENHA FROM ORVEN.SENHA_ROLE");
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored[0].toString(), QString("ORVEN_USER"));
+    for (const QVariant &v : stored)
+        QVERIFY(!v.toString().contains(FixtureBuilder::RolePassword, Qt::CaseInsensitive));
+    QCOMPARE(stored[2].toString().size(), 64);
+}
+
+void tst_EmbeddedBackend::companyBelongsToTheConnection()
+{
+    const QString get = "SELECT ORVEN.PKG_ORVEN.GET_EMPRESA AS EMPRESA FROM DUAL";
+    const QString set = "BEGIN ORVEN.PKG_ORVEN.SET_EMPRESA(:empresa); END;";
+    auto first = connect();
+    auto second = connect();
+    QVERIFY(row(*first, get).first().isNull());
+    exec(*first, set, {{"empresa", 12.0}});
+    exec(*second, set, {{"empresa", 13.0}});
+    QCOMPARE(row(*first, get).first().toDouble(), 12.0);
+    QCOMPARE(row(*second, get).first().toDouble(), 13.0);
+
+    first->close();
+    first->open();
+    QVERIFY2(row(*first, get).first().isNull(), "a new session starts without company");
+}
+
+void tst_EmbeddedBackend::stagingListsArePrivateToTheConnection()
+{
+    const QString insert = "INSERT INTO ORVEN.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )";
+    const QString count = "SELECT COUNT(*) AS N, SUM(NUMERO) AS S FROM ORVEN.CLAUSULA_IN WHERE CHAVE = 1";
+    auto first = connect();
+    auto second = connect();
+    exec(*first, insert, {{"CHAVE", 1}, {"DADOS", 5}});
+    exec(*first, insert, {{"CHAVE", 1}, {"DADOS", 7}});
+    exec(*second, insert, {{"CHAVE", 1}, {"DADOS", 100}});
+
+    QCOMPARE(row(*first, count).value(0).toInt(), 2);
+    QCOMPARE(row(*first, count).value(1).toDouble(), 12.0);
+    QCOMPARE(row(*second, count).value(0).toInt(), 1);
+    QCOMPARE(row(*second, count).value(1).toDouble(), 100.0);
+
+    exec(*first, "DELETE ORVEN.CLAUSULA_IN WHERE CHAVE = :Chave", {{"Chave", 1}});
+    QCOMPARE(row(*first, count).first().toInt(), 0);
+    QCOMPARE(row(*second, count).first().toInt(), 1);
+
+    // A date staged in one statement reads back as a date in the next.
+    exec(*second, "INSERT INTO ORVEN.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )",
+         {{"CHAVE", 2}, {"DADOS", QDateTime(QDate(2026, 3, 2), QTime(6, 30))}});
+    QCOMPARE(row(*second, "SELECT DATA FROM ORVEN.CLAUSULA_IN WHERE CHAVE = 2").first(),
+             QVariant(QDateTime(QDate(2026, 3, 2), QTime(6, 30))));
+}
+
+void tst_EmbeddedBackend::columnTypes_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QMetaType>("type");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("NUMBER(8,0) is qint32")
+        << "LP.ID_LINHA_PRODUCAO" << QMetaType::fromType<qint32>() << QVariant(11);
+    QTest::newRow("NUMBER(4,0) is qint16")
+        << "LP.CODIGO_EMPRESA" << QMetaType::fromType<qint16>() << QVariant(12);
+    QTest::newRow("NUMBER(1,0) is qint8") << "LP.ATIVA" << QMetaType::fromType<qint8>() << QVariant(1);
+    QTest::newRow("NUMBER(4,2) is double") << "D.LIMITE_PH" << QMetaType::fromType<double>() << QVariant(5.8);
+    QTest::newRow("DATE is a date-time") << "L.DATA" << QMetaType::fromType<QDateTime>()
+                                         << QVariant(QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    QTest::newRow("date text in VARCHAR2 stays text")
+        << "LP.DESCRICAO" << QMetaType::fromType<QString>() << QVariant("2026-03-02 00:00:00");
+    QTest::newRow("date expression is a date-time")
+        << "TO_DATE('03/03/2026', 'DD/MM/YYYY')" << QMetaType::fromType<QDateTime>()
+        << QVariant(QDateTime(QDate(2026, 3, 3), QTime(0, 0)));
+    QTest::newRow("text expression stays text")
+        << "'Lote ' || L.SEQUENCIA" << QMetaType::fromType<QString>() << QVariant("Lote 7");
+    QTest::newRow("BLOB is bytes") << "E.LOGOTIPO" << QMetaType::fromType<QByteArray>()
+                                   << QVariant(FixtureBuilder::bitmap(Qt::darkGreen));
+}
+
+void tst_EmbeddedBackend::columnTypes()
+{
+    QFETCH(QString, column);
+    QFETCH(QMetaType, type);
+    QFETCH(QVariant, expected);
+    auto connection = connect();
+    db::TempQuery query(*connection);
+    query.setSql("SELECT " + column +
+                 " AS C FROM ORVEN_PCP.LINHA_PRODUCAO LP, ORVEN_PEC.LOTE_ABATE L, ORVEN_PEC.DESTINO_ABATE D, "
+                 "ORVEN_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA = LP.CODIGO_EMPRESA");
+    const db::QueryResult result = query.open();
+    QCOMPARE(result.rows.size(), 1);
+    const QVariant actual = result.rows.first().first();
+    QCOMPARE(actual.metaType(), type);
+    QVariant converted = expected;
+    QVERIFY(converted.convert(type));
+    QCOMPARE(actual, converted);
+}
+
+void tst_EmbeddedBackend::datesBindInTheStoredForm()
+{
+    auto connection = connect();
+    const QString sql = "SELECT SEQUENCIA FROM ORVEN_PEC.LOTE_ABATE WHERE DATA = :data";
+    QCOMPARE(row(*connection, sql, {{"data", QDate(2026, 3, 2)}}).value(0).toInt(), 7);
+    QCOMPARE(row(*connection, sql, {{"data", QDateTime(QDate(2026, 3, 2), QTime(0, 0))}}).value(0).toInt(),
+             7);
+    QVERIFY(row(*connection, sql, {{"data", QDate(2026, 3, 3)}}).isEmpty());
+}
+
+void tst_EmbeddedBackend::sessionSettings()
+{
+    auto connection = connect();
+    QCOMPARE(row(*connection, "SELECT COUNT(*) FROM DUAL WHERE 'abc' LIKE 'A%'").first().toInt(), 0);
+    QCOMPARE(row(*connection, "SELECT USER AS U FROM DUAL").first().toString(), FixtureBuilder::User);
+
+    QSqlQuery raw(connection->sqlDatabase());
+    QVERIFY2(!raw.exec("SELECT \"not a column\" FROM DUAL"), "a double-quoted word was taken as a string");
+    QVERIFY2(
+        !raw.exec("INSERT INTO ORVEN_PEC__LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, SEQUENCIA, DATA) "
+                  "VALUES (1, 424242, 1, '2026-03-02 00:00:00')"),
+        "a lot of an unknown order was accepted");
+}
+
+void tst_EmbeddedBackend::sessionIsFreedWhenTheConnectionCloses()
+{
+    const int before = plantdb::PlantSession::liveCount();
+    {
+        auto connection = connect();
+        row(*connection, "SELECT ORVEN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO(1, 'A') AS X FROM DUAL");
+        QCOMPARE(plantdb::PlantSession::liveCount(), before + 1);
+        connection->close();
+        QCOMPARE(plantdb::PlantSession::liveCount(), before);
+        connection->open();
+        QCOMPARE(plantdb::PlantSession::liveCount(), before + 1);
+    }
+    QCOMPARE(plantdb::PlantSession::liveCount(), before);
+}
+
+void tst_EmbeddedBackend::createDatabaseRefusesExistingFile()
+{
+    const QString path = m_dir.filePath("plant.db");
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY_THROWS_EXCEPTION(db::Error, plantdb::createDatabase(path));
+    QCOMPARE(QFileInfo(path).size(), size);
+    auto connection = connect();
+    QCOMPARE(row(*connection, "SELECT COUNT(*) FROM ORVEN_PCP.LINHA_PRODUCAO").first().toInt(), 1);
+}
+
+QTEST_MAIN(tst_EmbeddedBackend)
+#include "tst_embeddedbackend.moc"
