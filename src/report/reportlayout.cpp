@@ -144,12 +144,12 @@ const std::vector<Element *> &ReportLayout::calcsOf(Report &report)
             collectCalcs(*report.group(i)->header(), calcs);
             collectCalcs(*report.group(i)->footer(), calcs);
         }
-        it = m_calcs.insert(&report, calcs);
+        it = m_calcs.emplace(&report, std::move(calcs)).first;
     }
-    return *it;
+    return it->second;
 }
 
-void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, const Emit &emit, bool isMain)
+void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, const Sink &sink, bool isMain)
 {
     Pipeline *rows = report.pipeline();
     const std::vector<Element *> &calcs = calcsOf(report);
@@ -161,7 +161,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
     if (Band *title = report.band(Band::Type::Title)) {
         for (Chunk &chunk : renderBand(*title, report, xMm, chain, false)) {
             chunk.keepWithNext = true;
-            emit(std::move(chunk));
+            sink(std::move(chunk));
         }
     }
     if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain) {
@@ -175,7 +175,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
             };
             for (Chunk &chunk : chunks) {
                 chunk.keepWithNext = true;
-                emit(std::move(chunk));
+                sink(std::move(chunk));
             }
             chain = node;
         }
@@ -191,14 +191,14 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
     };
     std::vector<OpenGroup> open;
     const auto currentChain = [&] { return open.empty() ? chain : open.back().inner; };
-    const auto emitTo = [&](Chunk &&chunk) {
+    const auto sinkTo = [&](Chunk &&chunk) {
         for (auto it = open.rbegin(); it != open.rend(); ++it) {
             if (it->group->keepTogether()) {
                 it->buffer.push_back(std::move(chunk));
                 return;
             }
         }
-        emit(std::move(chunk));
+        sink(std::move(chunk));
     };
 
     Band *detail = report.band(Band::Type::Detail);
@@ -223,7 +223,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
             }
         }
         line.clear();
-        emitTo(std::move(leaf));
+        sinkTo(std::move(leaf));
     };
 
     const auto keyOf = [&](const Group *group) {
@@ -265,20 +265,21 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
             }
         }
         for (Chunk &chunk : chunks)
-            emitTo(std::move(chunk));
+            sinkTo(std::move(chunk));
     };
     const auto closeGroup = [&] {
         OpenGroup &og = open.back();
         for (Chunk &chunk : renderBand(*og.group->footer(), report, xMm, og.inner, false))
-            emitTo(std::move(chunk));
+            sinkTo(std::move(chunk));
         const bool keep = og.group->keepTogether();
         std::vector<Chunk> buffer = std::move(og.buffer);
         open.pop_back();
         if (keep && !buffer.empty())
-            emitTo(unitOf(std::move(buffer), true));
+            sinkTo(unitOf(std::move(buffer), true));
     };
 
     bool more = rows ? !rows->eof() : true;
+    std::optional<qsizetype> lastRow;
     while (more) {
         const int groups = report.groupCount();
         if (int(open.size()) < groups)
@@ -301,13 +302,14 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
                     chunk.columns = down;
                 else if (columns.size() == 1)
                     shiftChunk(chunk, columns.first());
-                emitTo(std::move(chunk));
+                sinkTo(std::move(chunk));
             }
         }
 
         if (!rows)
             break;
         const std::optional<qsizetype> here = rows->bookmark();
+        lastRow = here;
         rows->next();
         const bool atEnd = rows->eof();
         size_t closeFrom = open.size();
@@ -337,6 +339,9 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
     flushLine();
     while (!open.empty())
         closeGroup();
+    // the summary and the last page footer read the last row, as group footers do
+    if (rows && lastRow)
+        rows->gotoBookmark(*lastRow);
 
     if (Band *summary = report.band(Band::Type::Summary)) {
         std::vector<Chunk> chunks = renderBand(*summary, report, xMm, chain, false);
@@ -345,7 +350,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         if (!chunks.empty())
             chunks.front().newPageBefore = summary->startsNewPage();
         for (Chunk &chunk : chunks)
-            emit(std::move(chunk));
+            sink(std::move(chunk));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace report {
@@ -28,7 +29,7 @@ public:
     Document run();
 
 private:
-    using Emit = std::function<void(Chunk &&)>;
+    using Sink = std::function<void(Chunk &&)>;
 
     // An element as printed this time: where it ended up in its band or region, and what it drew.
     struct Laid
@@ -49,7 +50,7 @@ private:
         double heightMm = 0;
     };
 
-    void renderBody(Report &report, double xMm, RepeatChain chain, const Emit &emit, bool isMain);
+    void renderBody(Report &report, double xMm, RepeatChain chain, const Sink &sink, bool isMain);
     std::vector<Chunk> renderBand(Band &band, Report &owner, double xMm, const RepeatChain &chain,
                                   bool flatten);
     LaidContainer layoutContainer(const Container &container, double designHeightMm, Report &owner,
@@ -65,7 +66,8 @@ private:
     std::unique_ptr<Paginator> m_paginator;
     QDateTime m_printTime;
     QHash<qint64, int> m_images;
-    QHash<const Report *, std::vector<Element *>> m_calcs;
+    // node-based: a sub-report's entry must not move the entries of the reports around it
+    std::unordered_map<const Report *, std::vector<Element *>> m_calcs;
 };
 
 } // namespace report

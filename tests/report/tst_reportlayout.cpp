@@ -1,0 +1,592 @@
+#include "report/memorypipeline.h"
+#include "report/report.h"
+#include "report/textmeasurer.h"
+
+#include <QTest>
+
+using namespace report;
+
+namespace {
+
+// A4 portrait, 10 mm margins, a 20 mm page header and a 10 mm footer: the body runs from 30 to 277 mm.
+constexpr double kBodyTop = 30;
+constexpr double kBodyBottom = 277;
+
+struct Placed
+{
+    int page; // 1-based
+    DrawItem item;
+};
+
+QList<Placed> named(const Document &doc, const QString &element)
+{
+    QList<Placed> out;
+    for (const Page &page : doc.pages) {
+        for (const DrawItem &item : page.items) {
+            if (item.element == element)
+                out.append({page.number, item});
+        }
+    }
+    return out;
+}
+
+QStringList texts(const QList<Placed> &items)
+{
+    QStringList out;
+    for (const Placed &p : items)
+        out.append(p.item.text());
+    return out;
+}
+
+std::unique_ptr<Report> newReport(Pipeline *rows)
+{
+    auto r = std::make_unique<Report>(QStringLiteral("test"));
+    r->setPageSetup(PageSetup::a4Portrait(10));
+    r->setPipeline(rows);
+    Band *header = r->addBand(Band::Type::PageHeader, 20);
+    header->addLabel(QStringLiteral("title"), QRectF(0, 0, 100, 5), QStringLiteral("Mapeamento"));
+    Band *footer = r->addBand(Band::Type::PageFooter, 10);
+    footer->addLine(QStringLiteral("rule"), QRectF(0, 0, 190, 0));
+    footer->addSystemVariable(QStringLiteral("pages"), QRectF(150, 1, 40, 4),
+                              Element::SystemVariable::PageNofM);
+    return r;
+}
+
+MemoryPipeline *rowsOf(QList<QVariantList> rows, std::vector<std::unique_ptr<MemoryPipeline>> &keep)
+{
+    keep.push_back(std::make_unique<MemoryPipeline>(QStringList{"CAMARA", "LOTE", "SEQ", "STATUS"}, rows));
+    return keep.back().get();
+}
+
+// Rows of chambers and lots: `perLot` carcass sides in each lot.
+QList<QVariantList> carcasses(const QList<int> &chambers, int lotsPerChamber, int perLot)
+{
+    QList<QVariantList> rows;
+    int seq = 0;
+    for (int chamber : chambers) {
+        for (int lot = 1; lot <= lotsPerChamber; ++lot) {
+            for (int i = 0; i < perLot; ++i)
+                rows.append({chamber, chamber * 100 + lot, ++seq, QStringLiteral("UE")});
+        }
+    }
+    return rows;
+}
+
+// Nothing of the body may reach into the footer's strip, and nothing may leave the paper.
+void checkPagesClean(const Document &doc)
+{
+    for (const Page &page : doc.pages) {
+        for (const DrawItem &item : page.items) {
+            if (item.element == QLatin1String("rule") || item.element == QLatin1String("pages"))
+                continue;
+            const QRectF r = item.rectMm.normalized();
+            QVERIFY2(r.bottom() <= kBodyBottom + 0.01,
+                     qPrintable(QStringLiteral("%1 on page %2 ends at %3 mm")
+                                    .arg(item.element)
+                                    .arg(page.number)
+                                    .arg(r.bottom())));
+        }
+    }
+}
+
+} // namespace
+
+class tst_ReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachChamberStartsANewPage();
+    void groupHeaderReprintedOnContinuationPages();
+    void keepTogetherMovesAGroupThatFitsAPage();
+    void keepTogetherContinuesAGroupLongerThanAPage();
+    void groupHeaderNeverStrandedAtPageBottom();
+    void wrappedCellGrowsTheWholeRow();
+    void newspaperColumnsFillDownThenAcross();
+    void lotListFillsAcrossThenDown();
+    void hiddenElementsKeepTheOthersInPlace();
+    void subReportContinuesAcrossPages();
+    void pageNumberOfCountResolvedAfterLastPage();
+    void bandTallerThanAPageIsContinued();
+    void pageBandsLeavingNoRoomStillTerminate();
+    void emptyDataPrintsHeadersAndSummary();
+    void zeroSizeElementsDrawNothing();
+    void countRestartsAtEachGroup();
+    void beforePrintColoursEachRowAfresh();
+    void footerReadsTheGroupsLastRow();
+    void elementsFollowAStretchedNeighbour();
+};
+
+void tst_ReportLayout::eachChamberStartsANewPage()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({3, 5, 8}, 1, 2), keep));
+    Group *chamber = r->addGroup(QStringLiteral("CAMARA"));
+    chamber->setNewPage(true);
+    chamber->header()->setHeightMm(8);
+    chamber->header()->addDBText(QStringLiteral("camara"), QRectF(0, 0, 30, 5), QStringLiteral("CAMARA"));
+    r->addBand(Band::Type::Detail, 5)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+
+    const Document doc = r->generate();
+    QCOMPARE(doc.pageCount(), 3);
+    const QList<Placed> headers = named(doc, QStringLiteral("camara"));
+    QCOMPARE(texts(headers), (QStringList{"3", "5", "8"}));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(headers[i].page, i + 1);
+        QCOMPARE(headers[i].item.rectMm.top(), kBodyTop);
+    }
+    QCOMPARE(named(doc, QStringLiteral("title")).size(), 3);
+}
+
+void tst_ReportLayout::groupHeaderReprintedOnContinuationPages()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    // 60 rows of 10 mm: one chamber over three pages
+    auto r = newReport(rowsOf(carcasses({7}, 1, 60), keep));
+    Group *chamber = r->addGroup(QStringLiteral("CAMARA"));
+    chamber->header()->setHeightMm(12);
+    chamber->header()->addDBText(QStringLiteral("camara"), QRectF(0, 0, 30, 5), QStringLiteral("CAMARA"));
+    int headerEvents = 0;
+    chamber->header()->setBeforePrint([&] { ++headerEvents; });
+    r->addBand(Band::Type::Detail, 10)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+
+    const Document doc = r->generate();
+    QVERIFY(doc.pageCount() >= 3);
+    const QList<Placed> headers = named(doc, QStringLiteral("camara"));
+    QCOMPARE(headers.size(), doc.pageCount());
+    for (const Placed &h : headers) {
+        QCOMPARE(h.item.text(), QStringLiteral("7"));
+        QCOMPARE(h.item.rectMm.top(), kBodyTop);
+    }
+    QCOMPARE(headerEvents, doc.pageCount()); // the handler runs again for each reprint
+    // each continuation page goes on with the next row, right below the reprinted header
+    const QList<Placed> rows = named(doc, QStringLiteral("seq"));
+    QCOMPARE(rows.size(), 60);
+    for (int i = 1; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].item.text().toInt(), i + 1);
+        if (rows[i].page != rows[i - 1].page)
+            QCOMPARE(rows[i].item.rectMm.top(), kBodyTop + 12);
+    }
+    checkPagesClean(doc);
+}
+
+void tst_ReportLayout::keepTogetherMovesAGroupThatFitsAPage()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    // lots of 10 rows × 10 mm + header and footer 5 mm = 110 mm: two lots do not fit 247 mm with a third
+    auto r = newReport(rowsOf(carcasses({1}, 3, 10), keep));
+    Group *lot = r->addGroup(QStringLiteral("LOTE"));
+    lot->setKeepTogether(true);
+    lot->header()->setHeightMm(5);
+    lot->header()->addDBText(QStringLiteral("lote"), QRectF(0, 0, 30, 5), QStringLiteral("LOTE"));
+    lot->footer()->setHeightMm(5);
+    lot->footer()->addLabel(QStringLiteral("total"), QRectF(0, 0, 30, 5), QStringLiteral("TOTAL:"));
+    r->addBand(Band::Type::Detail, 10)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+
+    const Document doc = r->generate();
+    QCOMPARE(doc.pageCount(), 2);
+    const QList<Placed> lots = named(doc, QStringLiteral("lote"));
+    QCOMPARE(lots.size(), 3);
+    QCOMPARE(lots[0].page, 1);
+    QCOMPARE(lots[1].page, 1);
+    QCOMPARE(lots[2].page, 2);
+    QCOMPARE(lots[2].item.rectMm.top(), kBodyTop);
+    // the lot's rows and its total follow it
+    for (const Placed &row : named(doc, QStringLiteral("seq")))
+        QCOMPARE(row.page, row.item.text().toInt() > 20 ? 2 : 1);
+    QCOMPARE(named(doc, QStringLiteral("total")).last().page, 2);
+}
+
+void tst_ReportLayout::keepTogetherContinuesAGroupLongerThanAPage()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    // a short lot, then a lot of 40 rows × 10 mm = 400 mm: it cannot fit any page and must not loop
+    QList<QVariantList> rows = carcasses({1}, 1, 3);
+    for (int i = 0; i < 40; ++i)
+        rows.append({1, 102, 100 + i, QStringLiteral("UE")});
+    auto r = newReport(rowsOf(rows, keep));
+    Group *lot = r->addGroup(QStringLiteral("LOTE"));
+    lot->setKeepTogether(true);
+    lot->header()->setHeightMm(5);
+    lot->header()->addDBText(QStringLiteral("lote"), QRectF(0, 0, 30, 5), QStringLiteral("LOTE"));
+    r->addBand(Band::Type::Detail, 10)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+
+    const Document doc = r->generate();
+    const QList<Placed> seq = named(doc, QStringLiteral("seq"));
+    QCOMPARE(seq.size(), 43);
+    // the long lot starts right after the short one on page 1 and runs on
+    QCOMPARE(named(doc, QStringLiteral("lote")).at(1).page, 1);
+    QCOMPARE(seq.last().page, 2);
+    QCOMPARE(doc.pageCount(), 2);
+    checkPagesClean(doc);
+}
+
+void tst_ReportLayout::groupHeaderNeverStrandedAtPageBottom()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    // 24 rows × 10 mm = 240 mm of lot 101 leave 7 mm: room for lot 102's 5 mm header, not for its first row
+    QList<QVariantList> rows = carcasses({1}, 1, 24);
+    rows.append({1, 102, 99, QStringLiteral("UE")});
+    auto r = newReport(rowsOf(rows, keep));
+    Group *lot = r->addGroup(QStringLiteral("LOTE"));
+    lot->setReprintHeader(false);
+    lot->header()->setHeightMm(5);
+    lot->header()->addDBText(QStringLiteral("lote"), QRectF(0, 0, 30, 5), QStringLiteral("LOTE"));
+    r->addBand(Band::Type::Detail, 10)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+
+    const Document doc = r->generate();
+    const QList<Placed> lots = named(doc, QStringLiteral("lote"));
+    QCOMPARE(lots.size(), 2);
+    QCOMPARE(lots[1].page, 2);
+    QCOMPARE(lots[1].item.rectMm.top(), kBodyTop);
+    QCOMPARE(named(doc, QStringLiteral("seq")).last().page, 2);
+}
+
+void tst_ReportLayout::wrappedCellGrowsTheWholeRow()
+{
+    const QString longStatus =
+        QStringLiteral("UE, EUA, CHILE, CHINA, RUSSIA, ARABIA SAUDITA, HONG KONG, ISRAEL");
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf({{1, 101, 1, longStatus}, {1, 101, 2, QStringLiteral("UE")}}, keep));
+    Band *detail = r->addBand(Band::Type::Detail, 3.17);
+    for (const auto &[name, left, width] :
+         {std::tuple{"boxSeq", 0.0, 20.0}, std::tuple{"boxStatus", 20.0, 30.0}}) {
+        Element *box = detail->addShape(QString::fromLatin1(name), QRectF(left, 0, width, 3.17));
+        box->setStretchWithParent(true);
+    }
+    detail->addDBText(QStringLiteral("seq"), QRectF(1, 0, 18, 3), QStringLiteral("SEQ"));
+    Element *region = detail->addRegion(QStringLiteral("cell"), QRectF(20, 0, 30, 3.17));
+    region->children()
+        ->addShape(QStringLiteral("cellBox"), QRectF(0, 0, 30, 3.17))
+        ->setStretchWithParent(true);
+    Element *status = region->children()->addDBText(QStringLiteral("status"), QRectF(1, 0, 28, 3), "STATUS");
+    status->font().sizePt = 7;
+    status->setWordWrap(true);
+
+    const Document doc = r->generate();
+    const QList<Placed> statuses = named(doc, QStringLiteral("status"));
+    QCOMPARE(statuses.size(), 2);
+    const DrawItem &wrapped = statuses[0].item;
+    QVERIFY(wrapped.lines.size() >= 3);
+    QCOMPARE(wrapped.lines.join(QLatin1Char(' ')).simplified(), longStatus.simplified());
+    for (const QString &line : wrapped.lines)
+        QVERIFY(TextMeasurer::instance().textWidthMm(wrapped.font, line) <= 28 + 0.01);
+    const double rowHeight = named(doc, QStringLiteral("boxSeq")).first().item.rectMm.height();
+    QVERIFY(rowHeight >= wrapped.rectMm.height());
+    QVERIFY(rowHeight > 3.17);
+    for (const char *name : {"boxSeq", "boxStatus", "cellBox"}) {
+        const QList<Placed> boxes = named(doc, QString::fromLatin1(name));
+        QCOMPARE(boxes[0].item.rectMm.height(), rowHeight);
+        QCOMPARE(boxes[1].item.rectMm.height(), 3.17); // the next row is one line again
+        QCOMPARE(boxes[1].item.rectMm.top(), boxes[0].item.rectMm.bottom());
+    }
+}
+
+void tst_ReportLayout::newspaperColumnsFillDownThenAcross()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    // 247 mm of body holds 24 rows of 10 mm per column: 60 rows fill three columns of page 1
+    auto r = newReport(rowsOf(carcasses({1}, 1, 60), keep));
+    Band *detail = r->addBand(Band::Type::Detail, 10);
+    detail->setColumns({0, 60, 120}, Band::ColumnOrder::Down);
+    detail->addDBText(QStringLiteral("seq"), QRectF(2, 0, 20, 4), QStringLiteral("SEQ"));
+    r->addBand(Band::Type::Summary, 5)
+        ->addLabel(QStringLiteral("end"), QRectF(0, 0, 20, 4), QStringLiteral("fim"));
+
+    const Document doc = r->generate();
+    QCOMPARE(doc.pageCount(), 1);
+    const QList<Placed> rows = named(doc, QStringLiteral("seq"));
+    QCOMPARE(rows.size(), 60);
+    const auto at = [&](int seq) { return rows[seq - 1].item.rectMm.topLeft(); };
+    QCOMPARE(at(1), QPointF(12, kBodyTop));
+    QCOMPARE(at(24), QPointF(12, kBodyTop + 230));
+    QCOMPARE(at(25), QPointF(72, kBodyTop));
+    QCOMPARE(at(49), QPointF(132, kBodyTop));
+    QCOMPARE(at(60), QPointF(132, kBodyTop + 110));
+    // what follows the columns starts below the longest column
+    QCOMPARE(named(doc, QStringLiteral("end")).first().item.rectMm.top(), kBodyTop + 240);
+}
+
+void tst_ReportLayout::lotListFillsAcrossThenDown()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    QList<QVariantList> lots;
+    for (int i = 1; i <= 10; ++i)
+        lots.append({1, i, i, QString()});
+    MemoryPipeline *lotRows = rowsOf(lots, keep);
+    auto r = newReport(rowsOf(carcasses({1}, 1, 1), keep));
+    Band *detail = r->addBand(Band::Type::Detail, 10);
+    detail->addLabel(QStringLiteral("caption"), QRectF(0, 1, 30, 4),
+                     QStringLiteral("Identificação dos Lotes:"));
+    Element *list = detail->addSubReport(QStringLiteral("lotList"), QRectF(40, 1, 48.68, 3.97));
+    list->subReport()->setPipeline(lotRows);
+    Band *lotBand = list->subReport()->addBand(Band::Type::Detail, 3.97);
+    lotBand->setColumns({3.810, 8.842, 13.874, 18.905, 23.937, 28.969, 34.001, 39.032},
+                        Band::ColumnOrder::Across);
+    lotBand->addDBText(QStringLiteral("lot"), QRectF(0.79, 0, 3.17, 3.5), QStringLiteral("LOTE"));
+    detail->addShape(QStringLiteral("frame"), QRectF(0, 0, 190, 10))->setStretchWithParent(true);
+
+    const Document doc = r->generate();
+    const QList<Placed> lotItems = named(doc, QStringLiteral("lot"));
+    QCOMPARE(lotItems.size(), 10);
+    const double top = kBodyTop + 1;
+    QCOMPARE(lotItems[0].item.rectMm.topLeft(), QPointF(10 + 40 + 3.810 + 0.79, top));
+    QCOMPARE(lotItems[7].item.rectMm.topLeft(), QPointF(10 + 40 + 39.032 + 0.79, top));
+    QCOMPARE(lotItems[8].item.rectMm.topLeft(), QPointF(10 + 40 + 3.810 + 0.79, top + 3.97));
+    // the band grew by the second line, and its frame with it
+    QCOMPARE(named(doc, QStringLiteral("frame")).first().item.rectMm.height(), 10 + 3.97);
+}
+
+void tst_ReportLayout::hiddenElementsKeepTheOthersInPlace()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    const auto build = [&](bool showCell) {
+        auto r = newReport(rowsOf(carcasses({1}, 1, 2), keep));
+        Band *detail = r->addBand(Band::Type::Detail, 4);
+        detail->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+        Element *cell = detail->addRegion(QStringLiteral("cell"), QRectF(20, 0, 30, 4));
+        Element *status =
+            cell->children()->addDBText(QStringLiteral("status"), QRectF(0, 0, 30, 4), "STATUS");
+        status->setWordWrap(true);
+        detail->addDBText(QStringLiteral("lote"), QRectF(50, 0, 20, 4), QStringLiteral("LOTE"));
+        Band *footer = r->band(Band::Type::PageFooter);
+        footer->addLabel(QStringLiteral("issued"), QRectF(100, 1, 20, 4), QStringLiteral("Emissão:"));
+        r->band(Band::Type::PageHeader)->setBeforePrint([footer, showCell] {
+            footer->find(QStringLiteral("issued"))->setVisible(showCell);
+        });
+        cell->setVisible(showCell);
+        return r->generate();
+    };
+    const Document shown = build(true);
+    const Document hidden = build(false);
+    QVERIFY(named(hidden, QStringLiteral("status")).isEmpty());
+    QVERIFY(named(hidden, QStringLiteral("issued")).isEmpty());
+    QCOMPARE(named(shown, QStringLiteral("issued")).size(), 1);
+    for (const char *name : {"seq", "lote", "pages", "title"}) {
+        const QList<Placed> a = named(shown, QString::fromLatin1(name));
+        const QList<Placed> b = named(hidden, QString::fromLatin1(name));
+        QCOMPARE(a.size(), b.size());
+        for (int i = 0; i < a.size(); ++i)
+            QCOMPARE(b[i].item.rectMm, a[i].item.rectMm);
+    }
+}
+
+void tst_ReportLayout::subReportContinuesAcrossPages()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    MemoryPipeline *sides = rowsOf(carcasses({1}, 1, 70), keep);
+    auto r = newReport(rowsOf({{1, 0, 0, QString()}}, keep));
+    Band *detail = r->addBand(Band::Type::Detail, 12);
+    detail->addLabel(QStringLiteral("before"), QRectF(0, 0, 50, 4), QStringLiteral("Câmara 1"));
+    Element *sub = detail->addSubReport(QStringLiteral("sides"), QRectF(0, 6, 190, 5));
+    Element *after = detail->addLabel(QStringLiteral("after"), QRectF(0, 11, 50, 1), QStringLiteral("fim"));
+    after->setShiftRelativeTo(sub);
+    Report *body = sub->subReport();
+    body->setPipeline(sides);
+    body->addBand(Band::Type::ColumnHeader, 6)
+        ->addLabel(QStringLiteral("heading"), QRectF(0, 0, 20, 5), "Seq.");
+    body->addBand(Band::Type::Detail, 5)->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), "SEQ");
+    body->addBand(Band::Type::Summary, 5)
+        ->addCalc(QStringLiteral("count"), QRectF(0, 0, 20, 4), Element::Calc::Count, QStringLiteral("SEQ"));
+
+    const Document doc = r->generate();
+    const QList<Placed> rows = named(doc, QStringLiteral("seq"));
+    QCOMPARE(rows.size(), 70);
+    QVERIFY(doc.pageCount() >= 2);
+    for (int i = 1; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].item.text().toInt(), i + 1);
+        if (rows[i].page == rows[i - 1].page)
+            QCOMPARE(rows[i].item.rectMm.top(), rows[i - 1].item.rectMm.top() + 5);
+    }
+    // the heading opens the list and heads every further page of it
+    const QList<Placed> headings = named(doc, QStringLiteral("heading"));
+    QCOMPARE(headings.size(), doc.pageCount());
+    QCOMPARE(headings[0].item.rectMm.top(), kBodyTop + 6);
+    QCOMPARE(headings[1].item.rectMm.top(), kBodyTop);
+    QCOMPARE(named(doc, QStringLiteral("count")).first().item.text(), QStringLiteral("70"));
+    // the label placed after the sub-report follows its real end
+    const Placed count = named(doc, QStringLiteral("count")).first();
+    const Placed end = named(doc, QStringLiteral("after")).first();
+    QCOMPARE(end.page, count.page);
+    QCOMPARE(end.item.rectMm.top(), count.item.rectMm.top() + 5);
+    checkPagesClean(doc);
+}
+
+void tst_ReportLayout::pageNumberOfCountResolvedAfterLastPage()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({1, 2, 3}, 1, 1), keep));
+    r->addGroup(QStringLiteral("CAMARA"))->setNewPage(true);
+    r->addBand(Band::Type::Detail, 5)
+        ->addSystemVariable(QStringLiteral("inBody"), QRectF(0, 0, 30, 4),
+                            Element::SystemVariable::PageNumber);
+
+    const Document doc = r->generate();
+    QCOMPARE(texts(named(doc, QStringLiteral("pages"))),
+             (QStringList{"Página 1 de 3", "Página 2 de 3", "Página 3 de 3"}));
+    QCOMPARE(texts(named(doc, QStringLiteral("inBody"))), (QStringList{"1", "2", "3"}));
+}
+
+void tst_ReportLayout::bandTallerThanAPageIsContinued()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    QStringList words;
+    for (int i = 1; i <= 200; ++i)
+        words.append(QStringLiteral("linha%1").arg(i));
+    auto r = newReport(rowsOf({{1, 1, 1, words.join(QLatin1Char('\n'))}}, keep));
+    Band *detail = r->addBand(Band::Type::Detail, 5);
+    detail->addShape(QStringLiteral("box"), QRectF(0, 0, 100, 5))->setStretchWithParent(true);
+    detail->addDBText(QStringLiteral("status"), QRectF(1, 0, 98, 4), QStringLiteral("STATUS"))
+        ->setWordWrap(true);
+
+    const Document doc = r->generate();
+    QCOMPARE(doc.pageCount(), 3); // 200 lines of about 3.2 mm
+    QStringList printed;
+    for (const Placed &p : named(doc, QStringLiteral("status")))
+        printed += p.item.lines;
+    QCOMPARE(printed, words);
+    QCOMPARE(named(doc, QStringLiteral("box")).size(), 3);
+    checkPagesClean(doc);
+}
+
+void tst_ReportLayout::pageBandsLeavingNoRoomStillTerminate()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({1}, 1, 3), keep));
+    r->band(Band::Type::PageHeader)->setHeightMm(300);
+    r->addBand(Band::Type::Detail, 5)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+    const Document doc = r->generate();
+    QVERIFY(doc.pageCount() >= 1);
+    QVERIFY(doc.pageCount() <= 3);
+}
+
+void tst_ReportLayout::emptyDataPrintsHeadersAndSummary()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf({}, keep));
+    Group *chamber = r->addGroup(QStringLiteral("CAMARA"));
+    chamber->header()->setHeightMm(5);
+    chamber->header()->addLabel(QStringLiteral("camara"), QRectF(0, 0, 20, 4), QStringLiteral("Câmara:"));
+    r->addBand(Band::Type::Detail, 5)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+    r->addBand(Band::Type::Summary, 5)
+        ->addCalc(QStringLiteral("count"), QRectF(0, 0, 20, 4), Element::Calc::Count, {});
+
+    const Document doc = r->generate();
+    QCOMPARE(doc.pageCount(), 1);
+    QVERIFY(named(doc, QStringLiteral("seq")).isEmpty());
+    QVERIFY(named(doc, QStringLiteral("camara")).isEmpty());
+    QCOMPARE(texts(named(doc, QStringLiteral("count"))), QStringList{"0"});
+    QCOMPARE(texts(named(doc, QStringLiteral("pages"))), QStringList{"Página 1 de 1"});
+}
+
+void tst_ReportLayout::zeroSizeElementsDrawNothing()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({1}, 1, 1), keep));
+    Band *detail = r->addBand(Band::Type::Detail, 5);
+    detail->addLabel(QStringLiteral("noWidth"), QRectF(0, 0, 0, 4), QStringLiteral("texto"))
+        ->setWordWrap(true);
+    detail->addShape(QStringLiteral("noBox"), QRectF(10, 0, 0, 0));
+    detail->addImage(QStringLiteral("noLogo"), QRectF(20, 0, 30, 4));
+    QVERIFY(!detail->find(QStringLiteral("noLogo"))->loadImageData(QByteArray("not a bitmap")));
+    detail->addDBText(QStringLiteral("seq"), QRectF(60, 0, 20, 4), QStringLiteral("SEQ"));
+    r->addBand(Band::Type::Summary, 0)->addLabel(QStringLiteral("zeroBand"), QRectF(0, 0, 20, 0), "x");
+
+    const Document doc = r->generate();
+    for (const char *name : {"noWidth", "noBox", "noLogo", "zeroBand"})
+        QVERIFY2(named(doc, QString::fromLatin1(name)).isEmpty(), name);
+    QCOMPARE(named(doc, QStringLiteral("seq")).first().item.rectMm.top(), kBodyTop);
+}
+
+void tst_ReportLayout::countRestartsAtEachGroup()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({1}, 3, 4), keep));
+    Group *lot = r->addGroup(QStringLiteral("LOTE"));
+    r->addBand(Band::Type::Detail, 5);
+    Element *perLot =
+        lot->footer()->addCalc(QStringLiteral("perLot"), QRectF(0, 0, 20, 4), Element::Calc::Count, "SEQ");
+    perLot->setResetGroup(lot);
+    perLot->setDisplayFormat(QStringLiteral("#,0;-#,0"));
+    lot->footer()->setHeightMm(5);
+    r->addBand(Band::Type::Summary, 5)
+        ->addCalc(QStringLiteral("sum"), QRectF(0, 0, 20, 4), Element::Calc::Sum, "SEQ");
+
+    const Document doc = r->generate();
+    QCOMPARE(texts(named(doc, QStringLiteral("perLot"))), (QStringList{"4", "4", "4"}));
+    QCOMPARE(texts(named(doc, QStringLiteral("sum"))), QStringList{"78"}); // 1 + 2 + ... + 12
+}
+
+void tst_ReportLayout::beforePrintColoursEachRowAfresh()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    MemoryPipeline *rows = rowsOf({{1, 1, 1, "UE"}, {1, 1, 2, "GRAXARIA"}, {1, 1, 3, "UE"}}, keep);
+    auto r = newReport(rows);
+    Band *detail = r->addBand(Band::Type::Detail, 5);
+    Element *box = detail->addShape(QStringLiteral("box"), QRectF(0, 0, 50, 5));
+    Element *text =
+        detail->addDBText(QStringLiteral("status"), QRectF(1, 0, 48, 4), QStringLiteral("STATUS"));
+    detail->setBeforePrint([=] {
+        const bool rendering = rows->value(QStringLiteral("STATUS")).toString() == QLatin1String("GRAXARIA");
+        box->setFill(rendering ? QColor(Qt::red) : QColor(Qt::white));
+        text->setColor(rendering ? QColor(Qt::white) : QColor(Qt::black));
+    });
+    QStringList printedOrder;
+    text->setOnPrint([&] { printedOrder.append(rows->value(QStringLiteral("SEQ")).toString()); });
+
+    const Document doc = r->generate();
+    const QList<Placed> boxes = named(doc, QStringLiteral("box"));
+    const QList<Placed> statuses = named(doc, QStringLiteral("status"));
+    QCOMPARE(boxes[1].item.fill, std::optional<QColor>(Qt::red));
+    QCOMPARE(statuses[1].item.color, QColor(Qt::white));
+    QCOMPARE(boxes[2].item.fill, std::optional<QColor>(Qt::white));
+    QCOMPARE(statuses[2].item.color, QColor(Qt::black));
+    QCOMPARE(printedOrder, (QStringList{"1", "2", "3"}));
+}
+
+void tst_ReportLayout::footerReadsTheGroupsLastRow()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({4, 9}, 1, 3), keep));
+    Group *chamber = r->addGroup(QStringLiteral("CAMARA"));
+    chamber->footer()->setHeightMm(5);
+    chamber->footer()->addDBText(QStringLiteral("lastSeq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+    r->addBand(Band::Type::Detail, 5);
+
+    const Document doc = r->generate();
+    QCOMPARE(texts(named(doc, QStringLiteral("lastSeq"))), (QStringList{"3", "6"}));
+}
+
+void tst_ReportLayout::elementsFollowAStretchedNeighbour()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf({{1, 1, 1, QStringLiteral("a\nb\nc\nd")}}, keep));
+    Band *summary = r->addBand(Band::Type::Summary, 40);
+    Element *legend =
+        summary->addDBText(QStringLiteral("legend"), QRectF(0, 5, 50, 4), QStringLiteral("STATUS"));
+    legend->setWordWrap(true);
+    Element *next =
+        summary->addLabel(QStringLiteral("nextLegend"), QRectF(0, 12, 50, 4), QStringLiteral("x"));
+    next->setShiftRelativeTo(legend);
+    Element *signature = summary->addLabel(QStringLiteral("signature"), QRectF(0, 30, 50, 4), "Inspetor");
+    signature->setShiftWithParent(true);
+    Element *beside = summary->addLabel(QStringLiteral("beside"), QRectF(60, 12, 50, 4), QStringLiteral("y"));
+
+    const Document doc = r->generate();
+    const QRectF legendRect = named(doc, QStringLiteral("legend")).first().item.rectMm;
+    const double growth = legendRect.height() - 4;
+    QVERIFY(growth > 5);
+    QCOMPARE(named(doc, QStringLiteral("nextLegend")).first().item.rectMm.top(), legendRect.bottom() + 3);
+    QCOMPARE(named(doc, QStringLiteral("signature")).first().item.rectMm.top(), kBodyTop + 30 + growth);
+    QCOMPARE(named(doc, QStringLiteral("beside")).first().item.rectMm.top(), kBodyTop + 12);
+}
+
+QTEST_MAIN(tst_ReportLayout)
+#include "tst_reportlayout.moc"
