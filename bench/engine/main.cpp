@@ -1,0 +1,202 @@
+// bench_engine: the banded engine against hand-written QPainter drawing of the same carcass list.
+//
+//   bench_engine [--rows 1000,4000,16000] [--keep DIR]
+//
+// --keep writes the PDFs into DIR (engine-N.pdf, floor-N.pdf) to compare them by eye.
+// Every size runs in two child processes (the engine, then the floor) so that each peak memory figure
+// (VmHWM) is its own. Prints a table and the ratios against the targets; the exit code is 0 unless a
+// child could not run at all.
+
+#include "floorreport.h"
+#include "syntheticreport.h"
+
+#include "report/document.h"
+#include "report/documentwriter.h"
+#include "report/memorypipeline.h"
+#include "report/report.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Peak and current resident memory of this process, in kB (0 where /proc is missing).
+qint64 statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Wall-clock and CPU time since start() or the last lap(), in ms. The machine running the benchmark
+// is often shared, so the ratios use CPU time; wall-clock time is printed beside it.
+class Stopwatch
+{
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpuNs = cpuNs();
+    }
+    std::pair<double, double> lap()
+    {
+        const qint64 cpu = cpuNs();
+        const std::pair<double, double> ms{m_wall.nsecsElapsed() / 1e6, (cpu - m_cpuNs) / 1e6};
+        start();
+        return ms;
+    }
+
+private:
+    static qint64 cpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpuNs = 0;
+};
+
+int runChild(const QString &mode, int rows, const QString &fileName)
+{
+    const bench::CarcassRows data = bench::carcassRows(rows);
+    const qint64 startKb = statusKb("VmRSS");
+    QTextStream out(stdout);
+    Stopwatch watch;
+    if (mode == QLatin1String("engine")) {
+        report::MemoryPipeline pipeline(data.fields, data.rows);
+        const std::unique_ptr<report::Report> carcasses = bench::carcassReport(&pipeline);
+        watch.start();
+        const report::Document document = carcasses->generate();
+        const auto [layoutWall, layoutCpu] = watch.lap();
+        report::DocumentWriter::writePdf(document, fileName);
+        const auto [pdfWall, pdfCpu] = watch.lap();
+        out << "pages=" << document.pageCount() << " layout_ms=" << layoutCpu << " pdf_ms=" << pdfCpu
+            << " wall_ms=" << layoutWall + pdfWall;
+    } else {
+        watch.start();
+        const int pages = bench::writeFloorPdf(data, fileName);
+        const auto [wall, cpu] = watch.lap();
+        out << "pages=" << pages << " floor_ms=" << cpu << " wall_ms=" << wall;
+    }
+    out << " start_kb=" << startKb << " hwm_kb=" << statusKb("VmHWM")
+        << " pdf_kb=" << QFile(fileName).size() / 1024 << Qt::endl;
+    return 0;
+}
+
+QMap<QString, double> runMeasured(const QString &mode, int rows, const QString &fileName)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--child", mode, "--rows", QString::number(rows), "--out", fileName});
+    QMap<QString, double> figures;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return figures;
+    for (const QString &pair : QString::fromUtf8(child.readAllStandardOutput()).simplified().split(' ')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0)
+            figures.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
+    }
+    return figures;
+}
+
+QString verdict(double ratio, double target)
+{
+    return QString::asprintf("%6.2f (target <= %.2f%s)", ratio, target, ratio <= target ? "" : ", OVER");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto option = [&args](const char *name, const QString &fallback) {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+    };
+
+    if (args.contains(QLatin1String("--child")))
+        return runChild(option("--child", {}), option("--rows", "1000").toInt(), option("--out", {}));
+
+    QList<int> sizes;
+    for (const QString &size : option("--rows", "1000,4000,16000").split(','))
+        sizes.append(size.toInt());
+    QTemporaryDir temporary;
+    const QDir dir(option("--keep", temporary.path()));
+    if (!dir.exists()) {
+        std::fprintf(stderr, "bench_engine: no folder for the PDFs\n");
+        return 1;
+    }
+
+    QTextStream out(stdout);
+    out << "Carcass list, A4 landscape, 8 bordered cells a row, lot header and count footer every 50 rows.\n"
+           "Times are CPU ms of the process (wall-clock ms in brackets); memory is the peak resident size\n"
+           "(VmHWM) and, in brackets, its growth over the size before the work began.\n\n";
+    out << QString::asprintf("%6s %11s %9s %9s %19s %19s %15s %15s\n", "rows", "pages", "layout", "pdf",
+                             "engine (wall)", "floor (wall)", "engine MB", "floor MB");
+    struct Result
+    {
+        int rows;
+        QMap<QString, double> engine, floor;
+    };
+    QList<Result> results;
+    for (int rows : sizes) {
+        Result result{
+            rows,
+            runMeasured("engine", rows, dir.absoluteFilePath(QStringLiteral("engine-%1.pdf").arg(rows))),
+            runMeasured("floor", rows, dir.absoluteFilePath(QStringLiteral("floor-%1.pdf").arg(rows)))};
+        if (result.engine.isEmpty() || result.floor.isEmpty()) {
+            std::fprintf(stderr, "bench_engine: the run of %d rows failed\n", rows);
+            return 1;
+        }
+        const auto &e = result.engine;
+        const auto &f = result.floor;
+        out << QString::asprintf(
+                   "%6d %5.0f/%-5.0f %9.0f %9.0f %9.0f (%7.0f) %9.0f (%7.0f) %6.1f (%6.1f) %6.1f (%6.1f)\n",
+                   rows, e["pages"], f["pages"], e["layout_ms"], e["pdf_ms"], e["layout_ms"] + e["pdf_ms"],
+                   e["wall_ms"], f["floor_ms"], f["wall_ms"], e["hwm_kb"] / 1024,
+                   (e["hwm_kb"] - e["start_kb"]) / 1024, f["hwm_kb"] / 1024,
+                   (f["hwm_kb"] - f["start_kb"]) / 1024)
+            << Qt::flush;
+        results.append(result);
+    }
+
+    out << "\nRatios against the floor, the same list drawn straight onto a QPdfWriter with QPainter\n";
+    for (const Result &r : results) {
+        const double total = r.engine["layout_ms"] + r.engine["pdf_ms"];
+        out << QString::asprintf(
+            "%7d rows: generation to PDF / floor %s, layout / floor %s, peak memory / floor %s\n", r.rows,
+            qPrintable(verdict(total / r.floor["floor_ms"], 1.5)),
+            qPrintable(verdict(r.engine["layout_ms"] / r.floor["floor_ms"], 1.0)),
+            qPrintable(verdict(r.engine["hwm_kb"] / r.floor["hwm_kb"], 2.0)));
+    }
+    for (qsizetype i = 1; i < results.size(); ++i) {
+        const Result &a = results.at(i - 1);
+        const Result &b = results.at(i);
+        const double growth = double(b.rows) / a.rows;
+        const double timeRatio =
+            (b.engine["layout_ms"] + b.engine["pdf_ms"]) / (a.engine["layout_ms"] + a.engine["pdf_ms"]);
+        out << QString::asprintf("%7d -> %d rows (x%.0f): engine time x%s\n", a.rows, b.rows, growth,
+                                 qPrintable(verdict(timeRatio, growth * 4.5 / 4)));
+    }
+    out << Qt::flush;
+    return 0;
+}
