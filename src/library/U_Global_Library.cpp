@@ -1,0 +1,60 @@
+#include "U_Global_Library.h"
+
+#include "db/tempquery.h"
+#include "librarylogging.h"
+#include "rolepasswordsetting.h"
+
+#include <QLocale>
+
+TGlobal_Library *Global_Library = nullptr;
+
+TGlobal_Library::TGlobal_Library(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Global_Library"));
+    DBXConnection.setAfterConnect(
+        [this](db::Connection &connection) { DBXConnectionAfterConnect(connection); });
+}
+
+TGlobal_Library::~TGlobal_Library()
+{
+    DBXConnection.close();
+}
+
+void TGlobal_Library::SetEmpresa(double codigo_empresa)
+{
+    db::TempQuery query(DBXConnection);
+    query.setSql(QStringLiteral("BEGIN ORVEN.PKG_ORVEN.SET_EMPRESA(:empresa); END;"));
+    query.bindFloat(QStringLiteral("empresa"), codigo_empresa);
+    query.exec();
+}
+
+void TGlobal_Library::DBXConnectionAfterConnect(db::Connection &connection)
+{
+    if (ePDVOFFLine)
+        return;
+    // The password is checked before the statement is formed: it goes into the text unquoted.
+    const QString rolePassword = library::RolePasswordSetting::value();
+    const double company = defaultCompany(connection);
+
+    db::TempQuery query(connection);
+    query.setSql(QStringLiteral("SET ROLE ORVEN_USER IDENTIFIED BY ") + rolePassword);
+    query.exec();
+    query.setSql(QStringLiteral("BEGIN ORVEN.SET_NLS_PARAMETERS; END;"));
+    query.exec();
+    query.setSql(QStringLiteral("BEGIN ORVEN.PKG_ORVEN.SET_EMPRESA(:empresa); END;"));
+    query.bindFloat(QStringLiteral("empresa"), company);
+    query.exec();
+    qCDebug(library::lcLibrary) << "session ready for company" << company;
+}
+
+double TGlobal_Library::defaultCompany(const db::Connection &connection)
+{
+    const QString text = connection.param(DefaultCompany);
+    if (text.isEmpty())
+        return 0;
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok ? value : 0;
+}

@@ -1,0 +1,156 @@
+#include "library.h"
+
+#include "U_Global_Library.h"
+#include "db/error.h"
+#include "formatsettings.h"
+#include "libraryinstances.h"
+#include "librarylogging.h"
+#include "plantdb/embeddedbackend.h"
+#include "reportwindowregistry.h"
+#include "settingstext.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace library {
+
+namespace {
+
+// QApplication keeps references to argc and argv for its whole life.
+int applicationArgc = 1;
+char applicationName[] = "orven-reports";
+char *applicationArgv[] = {applicationName, nullptr};
+
+struct State
+{
+    bool started = false;
+    bool connectionSet = false;
+    QApplication *ownApplication = nullptr;
+    QList<LibraryInstances::Instance> created;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void ensureApplication()
+{
+    QCoreApplication *existing = QCoreApplication::instance();
+    if (existing) {
+        if (!qobject_cast<QApplication *>(existing))
+            throw db::Error(
+                QStringLiteral("O programa hospedeiro não tem uma aplicação gráfica (QApplication)."));
+        return;
+    }
+    // The host is not a Qt program: the library brings its own application object, whose event loop
+    // never runs; the host's message loop drives the windows.
+    auto *app = new QApplication(applicationArgc, applicationArgv);
+    app->setQuitOnLastWindowClosed(false);
+    state().ownApplication = app;
+    qCDebug(lcLibrary) << "created the application object";
+}
+
+void releaseInstances()
+{
+    State &s = state();
+    const QList<LibraryInstances::Instance> created = std::exchange(s.created, {});
+    for (const LibraryInstances::Instance &instance : created) {
+        if (instance.release)
+            instance.release();
+    }
+    delete Global_Library;
+    Global_Library = nullptr;
+}
+
+void requireConnectionSet()
+{
+    if (!state().connectionSet) {
+        throw db::Error(QStringLiteral(
+            "A conexão com o banco de dados não foi configurada: chame DBSyncXE antes desta função."));
+    }
+}
+
+} // namespace
+
+void Library::start()
+{
+    State &s = state();
+    if (s.started)
+        return;
+    ensureApplication();
+    plantdb::registerEmbeddedBackend();
+    try {
+        // Windows bind their queries to the main connection: the session module comes first.
+        Global_Library = new TGlobal_Library;
+        for (const LibraryInstances::Instance &instance : LibraryInstances::inOrder()) {
+            if (instance.create)
+                instance.create();
+            s.created.append(instance);
+        }
+    } catch (...) {
+        releaseInstances();
+        throw;
+    }
+    FormatSettings::setShortDateFormat(QStringLiteral("dd%1MM%1yyyy").arg(FormatSettings::dateSeparator()));
+    s.started = true;
+    s.connectionSet = false;
+}
+
+bool Library::isStarted()
+{
+    return state().started;
+}
+
+void Library::exit()
+{
+    State &s = state();
+    if (!s.started && !s.ownApplication)
+        return;
+    // Windows left open by non-modal launchers hold code of this library: they cannot outlive it.
+    ReportWindowRegistry::freeOpenWindows();
+    releaseInstances();
+    deliverDeferredDeletes();
+    s.started = false;
+    s.connectionSet = false;
+    if (QApplication *app = std::exchange(s.ownApplication, nullptr)) {
+        delete app;
+        qCDebug(lcLibrary) << "destroyed the application object";
+    }
+}
+
+void Library::syncConnection(const QString &settingsText)
+{
+    start();
+    const SettingsText settings(settingsText);
+    db::Connection &connection = Global_Library->DBXConnection;
+    connection.setDatabase(settings.value(SettingsText::ServerName));
+    connection.setUserName(settings.value(SettingsText::UserName));
+    connection.setPassword(settings.value(SettingsText::Password));
+    connection.setParam(TGlobal_Library::DefaultCompany, settings.value(SettingsText::DefaultCompany));
+    state().connectionSet = true;
+    connection.open();
+}
+
+void Library::setCompany(double company)
+{
+    start();
+    requireConnectionSet();
+    Global_Library->SetEmpresa(company);
+}
+
+void Library::launch(const QString &className, bool modal)
+{
+    start();
+    requireConnectionSet();
+    ReportWindowRegistry::launch(className, modal);
+}
+
+void Library::deliverDeferredDeletes()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace library

@@ -1,0 +1,5 @@
+#include "librarylogging.h"
+
+namespace library {
+Q_LOGGING_CATEGORY(lcLibrary, "orven.library")
+} // namespace library

@@ -1,0 +1,81 @@
+#include "settingstext.h"
+
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
+namespace library {
+
+namespace {
+
+#ifndef Q_OS_WIN
+// Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined keep their C1 code
+// points, as Windows itself converts them.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+#endif
+
+} // namespace
+
+SettingsText::SettingsText(const QString &text) : m_lines(splitLines(text)) {}
+
+QString SettingsText::fromAnsi(const char *text)
+{
+    if (!text)
+        return {};
+    const int length = int(std::strlen(text));
+#ifdef Q_OS_WIN
+    if (length == 0)
+        return {};
+    const int wide = MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0);
+    QString out(wide, Qt::Uninitialized);
+    MultiByteToWideChar(CP_ACP, 0, text, length, reinterpret_cast<wchar_t *>(out.data()), wide);
+    return out;
+#else
+    QString out;
+    out.reserve(length);
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        out.append(byte >= 0x80 && byte <= 0x9F ? QChar(Cp1252High[byte - 0x80]) : QChar(byte));
+    }
+    return out;
+#endif
+}
+
+QStringList SettingsText::splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString SettingsText::value(const QString &key) const
+{
+    for (const QString &line : m_lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace library
