@@ -115,6 +115,7 @@ private slots:
     void beforePrintColoursEachRowAfresh();
     void footerReadsTheGroupsLastRow();
     void elementsFollowAStretchedNeighbour();
+    void chamberMapRunsOverPagesWithBothHeadings();
 };
 
 void tst_ReportLayout::eachChamberStartsANewPage()
@@ -586,6 +587,105 @@ void tst_ReportLayout::elementsFollowAStretchedNeighbour()
     QCOMPARE(named(doc, QStringLiteral("nextLegend")).first().item.rectMm.top(), legendRect.bottom() + 3);
     QCOMPARE(named(doc, QStringLiteral("signature")).first().item.rectMm.top(), kBodyTop + 30 + growth);
     QCOMPARE(named(doc, QStringLiteral("beside")).first().item.rectMm.top(), kBodyTop + 12);
+}
+
+void tst_ReportLayout::chamberMapRunsOverPagesWithBothHeadings()
+{
+    // The shape of the chamber map: chambers on new pages, each chamber's carcass sides in a sub-report
+    // grouped by lot, lots kept together, and the chamber's lot list refreshed before its header.
+    MemoryPipeline chambers({"CAMARA"}, {{"C1"}, {"C2"}});
+    MemoryPipeline lots({"LOTE"}, {});
+    MemoryPipeline sides({"LOTE", "SEQ"}, {});
+    const QHash<QString, QList<int>> lotSizes{{"C1", {30, 30, 60}}, {"C2", {5}}};
+
+    Report r(QStringLiteral("r08"));
+    r.setPageSetup(PageSetup::a4Landscape());
+    r.setPipeline(&chambers);
+    r.addBand(Band::Type::PageHeader, 42.33)->addLabel("ppLabel11", QRectF(180, 8.73, 104.51, 5.82), "Mapa");
+    r.addBand(Band::Type::PageFooter, 7.94)->addLine("ppLine", QRectF(0, 0, 284.3, 0));
+    Group *chamber = r.addGroup(QStringLiteral("CAMARA"));
+    chamber->setNewPage(true);
+    Band *chamberHeader = chamber->header();
+    chamberHeader->setHeightMm(17.46);
+    chamberHeader->addShape("ppShape14", QRectF(0, 0, 284.3, 17.46))->setStretchWithParent(true);
+    chamberHeader->addDBText("ppDBText20", QRectF(15.61, 1.06, 88.11, 4), "CAMARA");
+    Element *lotList = chamberHeader->addSubReport("ppSubReport1", QRectF(146.31, 10.05, 48.68, 3.97));
+    lotList->subReport()->setPipeline(&lots);
+    Band *lotLine = lotList->subReport()->addBand(Band::Type::Detail, 3.97);
+    lotLine->setColumns({3.810, 8.842, 13.874, 18.905, 23.937, 28.969, 34.001, 39.032},
+                        Band::ColumnOrder::Across);
+    lotLine->addDBText("ppDBText1", QRectF(0.79, 0, 3.17, 3.5), "LOTE");
+    chamberHeader->setBeforePrint([&] {
+        QList<QVariantList> rows;
+        const QList<int> sizes = lotSizes.value(chambers.value("CAMARA").toString());
+        for (int lot = 1; lot <= sizes.size(); ++lot)
+            rows.append(QVariantList{lot});
+        lots.setRows({"LOTE"}, rows);
+    });
+
+    Band *detail = r.addBand(Band::Type::Detail, 3.17);
+    detail->setBeforePrint([&] {
+        QList<QVariantList> rows;
+        const QList<int> sizes = lotSizes.value(chambers.value("CAMARA").toString());
+        int seq = 0;
+        for (int lot = 1; lot <= sizes.size(); ++lot) {
+            for (int i = 0; i < sizes[lot - 1]; ++i)
+                rows.append({lot, ++seq});
+        }
+        sides.setRows({"LOTE", "SEQ"}, rows);
+    });
+    Report *body = detail->addSubReport("ppSubReport2", QRectF(0, 0, 284.3, 3.17))->subReport();
+    body->setPipeline(&sides);
+    Group *lot = body->addGroup(QStringLiteral("LOTE"));
+    lot->setKeepTogether(true);
+    lot->header()->setHeightMm(9.26);
+    lot->header()->addLabel("ppLabel5", QRectF(1.23, 2.65, 4.76, 3), "Lote");
+    lot->footer()->setHeightMm(3.17);
+    Element *count =
+        lot->footer()->addCalc("ppDBCalc1", QRectF(11.11, 0, 7.14, 3), Element::Calc::Count, "SEQ");
+    count->setResetGroup(lot);
+    body->addBand(Band::Type::Detail, 3.17)->addDBText("ppDBText2", QRectF(1.23, 0, 5.12, 3), "SEQ");
+
+    const Document doc = r.generate();
+    const double bodyTop = 6.35 + 42.33;
+    const double footerTop = 210 - 6.35 - 7.94;
+    for (const Page &page : doc.pages) {
+        for (const DrawItem &item : page.items) {
+            if (item.element != QLatin1String("ppLine"))
+                QVERIFY2(item.rectMm.normalized().bottom() <= footerTop + 0.01, qPrintable(item.element));
+        }
+    }
+    // C1 takes pages 1 to 4, C2 page 5; the chamber header heads every page of its chamber
+    QCOMPARE(doc.pageCount(), 5);
+    const QList<Placed> chamberHeads = named(doc, "ppDBText20");
+    QCOMPARE(texts(chamberHeads), (QStringList{"C1", "C1", "C1", "C1", "C2"}));
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(chamberHeads[i].page, i + 1);
+        QCOMPARE(chamberHeads[i].item.rectMm.top(), bodyTop + 1.06);
+    }
+    QCOMPARE(texts(named(doc, "ppDBText1")).join(QString()), QStringLiteral("1231231231231"));
+    QCOMPARE(named(doc, "ppShape14").first().item.rectMm.height(), 17.46);
+
+    // lot 2 does not fit under lot 1 and moves whole to page 2; lot 3, longer than a page, starts under
+    // it and runs on over pages 3 and 4, below both headings again
+    const QList<Placed> lotHeads = named(doc, "ppLabel5");
+    QCOMPARE(lotHeads.size(), 6);
+    const QList<int> lotHeadPages{1, 2, 2, 3, 4, 5};
+    for (int i = 0; i < lotHeads.size(); ++i) {
+        QCOMPARE(lotHeads[i].page, lotHeadPages[i]);
+        if (i != 2)
+            QCOMPARE(lotHeads[i].item.rectMm.top(), bodyTop + 17.46 + 2.65);
+    }
+    const QList<Placed> rows = named(doc, "ppDBText2");
+    QCOMPARE(rows.size(), 125);
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].item.text().toInt(), i < 120 ? i + 1 : i - 119);
+        if (i == 59)
+            QCOMPARE(rows[i].page, 2); // lot 2 kept whole
+        if (i > 0 && rows[i].page != rows[i - 1].page && rows[i].page != 5)
+            QCOMPARE(rows[i].item.rectMm.top(), bodyTop + 17.46 + 9.26); // right below the headings
+    }
+    QCOMPARE(texts(named(doc, "ppDBCalc1")), (QStringList{"30", "30", "60", "5"}));
 }
 
 QTEST_MAIN(tst_ReportLayout)
