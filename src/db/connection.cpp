@@ -4,6 +4,7 @@
 #include "logging.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QStringList>
 
@@ -66,6 +67,12 @@ void Connection::open()
     QString target;
     std::unique_ptr<Backend> backend = backendFor(param(ServerName), &target);
     const QString driver = backend->driverName();
+    if (!QCoreApplication::instance()) {
+        // Qt finds its SQL driver plug-ins only through the application object.
+        throw Error(
+            QStringLiteral("The database driver %1 needs the application object, which does not exist yet")
+                .arg(driver));
+    }
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         throw Error(QStringLiteral("The database driver %1 is not available (installed: %2)")
                         .arg(driver, QSqlDatabase::drivers().join(QLatin1String(", "))));

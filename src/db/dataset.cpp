@@ -93,6 +93,7 @@ void DataSet::loadRows(const QueryResult &result)
             row.append(initial);
     }
     m_active = true;
+    m_linkGroupsValid = false;
     try {
         rebuildView(false);
     } catch (...) {
@@ -109,6 +110,8 @@ void DataSet::close()
     m_active = false;
     m_rows.clear();
     m_view.clear();
+    m_linkGroups.clear();
+    m_linkGroupsValid = false;
     m_pos = -1;
     m_bof = m_eof = true;
     if (wasActive) {
@@ -175,6 +178,7 @@ void DataSet::setIndexFieldNames(const QString &fieldNames)
     if (m_active)
         resolveFields(fieldNames);
     m_indexFieldNames = fieldNames;
+    m_linkGroupsValid = false;
     if (m_active) {
         post();
         rebuildView(true);
@@ -187,6 +191,7 @@ void DataSet::setMaster(DataSet *master, const QString &masterFields, const QStr
     if (m_master)
         m_master->m_details.removeAll(this);
     m_master = master;
+    m_linkGroupsValid = false;
     m_masterFieldNames = masterFields;
     m_detailFieldNames = detailFields.isEmpty() ? masterFields : detailFields;
     if (master)
@@ -209,6 +214,48 @@ void DataSet::onMasterMoved()
     announceReset();
 }
 
+QList<int> DataSet::sortedRows() const
+{
+    QList<int> rows(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        rows[row] = row;
+    const QList<int> order = resolveFields(m_indexFieldNames);
+    if (!order.isEmpty()) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            for (int column : order) {
+                const int c = compareValues(m_rows.at(a).at(column), m_rows.at(b).at(column));
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+    return rows;
+}
+
+QString DataSet::linkKey(const QVariantList &values)
+{
+    // Equal link values give equal keys whatever their types: a chamber id read as a double on the
+    // master matches the same id read as an integer on the detail.
+    QString key;
+    for (const QVariant &v : values) {
+        const QMetaType t = v.metaType();
+        if (v.isNull())
+            key += QLatin1String("N");
+        else if (isNumericType(t))
+            key += QLatin1Char('n') + QString::number(v.toDouble(), 'g', 17);
+        else if (t.id() == QMetaType::QDateTime || t.id() == QMetaType::QDate) {
+            const QDateTime dt =
+                t.id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+            key += QLatin1Char('d') + QString::number(dt.date().toJulianDay()) + QLatin1Char('.') +
+                   QString::number(dt.time().msecsSinceStartOfDay());
+        } else
+            key += QLatin1Char('s') + v.toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
 void DataSet::rebuildView(bool keepCurrentRow)
 {
     const int currentRow = keepCurrentRow && m_pos >= 0 && m_pos < m_view.size() ? m_view.at(m_pos) : -1;
@@ -222,32 +269,25 @@ void DataSet::rebuildView(bool keepCurrentRow)
                 if (masterColumns.size() != detailColumns.size())
                     throw Error(QStringLiteral("Master fields '%1' and detail fields '%2' do not pair up")
                                     .arg(m_masterFieldNames, m_detailFieldNames));
-                QVariantList keys;
-                for (int column : masterColumns)
-                    keys.append(m_master->currentValue(column));
-                for (int row = 0; row < m_rows.size(); ++row) {
-                    bool match = true;
-                    for (int k = 0; k < keys.size() && match; ++k)
-                        match = compareValues(m_rows.at(row).at(detailColumns.at(k)), keys.at(k)) == 0;
-                    if (match)
-                        m_view.append(row);
+                if (!m_linkGroupsValid) {
+                    // Grouped once per load, so that following a master over many rows costs a lookup
+                    // per move rather than a pass over every detail row.
+                    m_linkGroups.clear();
+                    for (int row : sortedRows()) {
+                        QVariantList key;
+                        for (int column : detailColumns)
+                            key.append(m_rows.at(row).at(column));
+                        m_linkGroups[linkKey(key)].append(row);
+                    }
+                    m_linkGroupsValid = true;
                 }
+                QVariantList key;
+                for (int column : masterColumns)
+                    key.append(m_master->currentValue(column));
+                m_view = m_linkGroups.value(linkKey(key));
             }
         } else {
-            m_view.reserve(m_rows.size());
-            for (int row = 0; row < m_rows.size(); ++row)
-                m_view.append(row);
-        }
-        const QList<int> order = resolveFields(m_indexFieldNames);
-        if (!order.isEmpty()) {
-            std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-                for (int column : order) {
-                    const int c = compareValues(m_rows.at(a).at(column), m_rows.at(b).at(column));
-                    if (c != 0)
-                        return c < 0;
-                }
-                return false;
-            });
+            m_view = sortedRows();
         }
     }
     m_pos = m_view.isEmpty() ? -1 : 0;
@@ -435,6 +475,7 @@ void DataSet::post()
     m_editing = false;
     m_editBuffer.clear();
     if (keyChanged) {
+        m_linkGroupsValid = false;
         rebuildView(true);
         announceReset();
     } else {

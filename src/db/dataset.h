@@ -5,6 +5,7 @@
 #include "locateoptions.h"
 #include "queryresult.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -101,6 +102,8 @@ signals:
 private:
     void loadRows(const QueryResult &result);
     void rebuildView(bool keepCurrentRow);
+    QList<int> sortedRows() const;
+    static QString linkKey(const QVariantList &values);
     void onMasterMoved();
     void followMaster();
     void announceMove();
@@ -127,6 +130,8 @@ private:
     QString m_masterFieldNames;
     QString m_detailFieldNames;
     QList<QPointer<DataSet>> m_details;
+    QHash<QString, QList<int>> m_linkGroups; // detail rows by link values, in index order
+    bool m_linkGroupsValid = false;
 
     friend class Field;
 };
