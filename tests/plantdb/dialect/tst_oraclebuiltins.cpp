@@ -25,6 +25,7 @@ private slots:
     void nullsSortAsInOracle_data();
     void nullsSortAsInOracle();
     void sessionDecidesUserAndClock();
+    void reportShapedStatementRuns();
 
 private:
     QList<QVariant> column(const QString &oracle);
@@ -334,6 +335,51 @@ void tst_OracleBuiltins::sessionDecidesUserAndClock()
              qPrintable(now));
     const QDateTime read = QDateTime::fromString(now, "yyyy-MM-dd HH:mm:ss");
     QVERIFY(qAbs(read.secsTo(QDateTime::currentDateTime())) < 5);
+}
+
+// Joins, outer joins, grouping, a window count, a correlated EXISTS, a staging IN-list, UNION ALL and
+// the masks together, as a chamber report's query would use them.
+void tst_OracleBuiltins::reportShapedStatementRuns()
+{
+    m_session.useBrazilianSettings();
+    execRaw(
+        "CREATE TABLE ORVEN_MAT__CAMARA (ID_CAMARA INTEGER, CODIGO_CAMARA INTEGER, DESCRICAO TEXT);"
+        "CREATE TABLE ORVEN_PEC__LEITURA (ID_CAMARA INTEGER, LADO TEXT, PH REAL, DATA_ABATE TEXT);"
+        "CREATE TABLE ORVEN__CLAUSULA_IN (CHAVE INTEGER, NUMERO INTEGER, CARACTER TEXT, DATA TEXT);"
+        "INSERT INTO ORVEN_MAT__CAMARA VALUES (1, 10, 'Câmara um'), (2, 20, 'Câmara dois'), (3, 30, NULL);"
+        "INSERT INTO ORVEN_PEC__LEITURA VALUES (1, 'A', 5.8, '2024-05-01 00:00:00'),"
+        " (1, 'B', 6.25, '2024-05-01 00:00:00'), (2, 'A', NULL, '2024-05-01 00:00:00'),"
+        " (1, 'A', 7.0, '2024-05-02 00:00:00');"
+        "INSERT INTO ORVEN__CLAUSULA_IN VALUES (1, 10, NULL, NULL), (1, 30, NULL, NULL);");
+    const QString oracle = R"(SELECT /*PRG#8431*/ C.CODIGO_CAMARA || ' - ' || C.DESCRICAO CAMARA,
+       COUNT(L.LADO) LEITURAS,
+       TO_CHAR(AVG(L.PH), 'FM999G999G999D90') MEDIA,
+       WM_CONCAT(DECODE(L.LADO, 'A', 'a', 'B', 'b')) LADOS,
+       SUM(COUNT(*)) OVER (PARTITION BY 1) TOTAL
+  FROM ORVEN_MAT.CAMARA C
+  LEFT JOIN ORVEN_PEC.LEITURA L ON L.ID_CAMARA = C.ID_CAMARA
+   AND L.DATA_ABATE = TO_DATE(:data, 'DD/MM/YYYY')
+ WHERE C.CODIGO_CAMARA IN (SELECT NUMERO FROM ORVEN.CLAUSULA_IN WHERE CHAVE = 1)
+   AND NOT EXISTS (SELECT 1 FROM DUAL WHERE DUMMY = 'Y')
+ GROUP BY C.CODIGO_CAMARA, C.DESCRICAO
+UNION ALL
+SELECT 'Total', NULL, NULL, NULL, NULL FROM DUAL
+ ORDER BY 2 DESC, 1)";
+    QString sql = OracleTranslator().translate(oracle).constFirst();
+    sql.replace(":data", "'01/05/2024'");
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    QVERIFY2(sqlite3_prepare_v2(m_db, utf8.constData(), -1, &stmt, nullptr) == SQLITE_OK,
+             qPrintable(QString::fromUtf8(sqlite3_errmsg(m_db)) + " in " + sql));
+    QStringList rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList fields;
+        for (int c = 0; c < 5; ++c)
+            fields.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))));
+        rows.append(fields.join('|'));
+    }
+    sqlite3_finalize(stmt);
+    QCOMPARE(rows, (QStringList{"Total||||", "10 - Câmara um|2|6,03|a,b|3", "30 - |0|||3"}));
 }
 
 QTEST_APPLESS_MAIN(tst_OracleBuiltins)
