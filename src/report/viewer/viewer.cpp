@@ -35,6 +35,7 @@ Viewer::Viewer(QWidget *parent) : QAbstractScrollArea(parent)
 
 void Viewer::setDocument(const Document &document)
 {
+    const double zoomBefore = m_zoomPercent;
     m_document = document;
     m_page = m_document.pageCount() > 0 ? 1 : 0;
     invalidateCache();
@@ -44,6 +45,9 @@ void Viewer::setDocument(const Document &document)
     viewport()->update();
     emit pageChanged(m_page);
     updateStatusText();
+    // A report on other paper fits the window at another zoom.
+    if (!qFuzzyCompare(zoomBefore, m_zoomPercent))
+        emit zoomChanged(m_zoomPercent);
 }
 
 void Viewer::clear()
