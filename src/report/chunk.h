@@ -50,6 +50,8 @@ struct Chunk
 
     bool keepWithNext = false;  // a heading never left alone at the bottom of a page
     bool newPageBefore = false; // starts a fresh page unless the page holds nothing yet
+    QString outlineTitle;       // a group starting here, for the outline
+    int outlineLevel = -1;
 
     // unit
     bool isUnit = false;
@@ -69,6 +71,7 @@ struct Chunk
     {
         return isUnit && !children.empty() ? children.front().firstLeaf() : *this;
     }
+    Chunk &firstLeaf() { return isUnit && !children.empty() ? children.front().firstLeaf() : *this; }
 };
 
 } // namespace report

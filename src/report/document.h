@@ -11,6 +11,14 @@ class QPainter;
 
 namespace report {
 
+// A node of the preview's outline: a group (a chamber, say) and the page where it starts.
+struct OutlineEntry
+{
+    QString title;
+    int page = 1;  // 1-based
+    int level = 0; // 0 for the outermost group
+};
+
 // The result of one generation: every page, ready to paint on any device.
 class Document
 {
@@ -18,7 +26,8 @@ public:
     QString name;                // report's name, e.g. "r08v8"
     QSizeF pageSizeMm{297, 210}; // A4 landscape by default
     QList<Page> pages;
-    QList<QImage> images; // shared by image items (a logo drawn on every page is stored once)
+    QList<QImage> images;        // shared by image items (a logo drawn on every page is stored once)
+    QList<OutlineEntry> outline; // groups of the report, in print order
 
     int pageCount() const { return int(pages.size()); }
 };

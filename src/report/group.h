@@ -28,6 +28,10 @@ public:
     // Header, rows and footer go to the next page together when they do not fit in the rest of this one.
     bool keepTogether() const { return m_keepTogether; }
     void setKeepTogether(bool on) { m_keepTogether = on; }
+    // The field whose value names each group in the document's outline (groups of the main report
+    // only); none = the group is not in the outline.
+    const QString &outlineField() const { return m_outlineField; }
+    void setOutlineField(const QString &field) { m_outlineField = field; }
 
 private:
     QString m_breakField;
@@ -36,6 +40,7 @@ private:
     bool m_newPage = false;
     bool m_reprintHeader = true;
     bool m_keepTogether = false;
+    QString m_outlineField;
 };
 
 } // namespace report

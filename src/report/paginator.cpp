@@ -321,6 +321,8 @@ void Paginator::append(const Chunk &leaf, double xMm, double yMm)
         item.rectMm.translate(m_margins.left() + xMm, yMm);
         page.items.append(std::move(item));
     }
+    if (leaf.outlineLevel >= 0)
+        m_doc.outline.append({leaf.outlineTitle, int(m_doc.pages.size()), leaf.outlineLevel});
     for (const PageVariable &v : leaf.pageVariables)
         m_fixups.push_back({int(m_doc.pages.size()) - 1, first + v.itemIndex, v.variable});
     if (!m_inPageBands && (leaf.heightMm > 0 || !leaf.items.isEmpty()))

@@ -245,8 +245,16 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         for (Chunk &chunk : chunks) {
             chunk.keepWithNext = true;
         }
+        if (chunks.empty() && isMain && !group->outlineField().isEmpty())
+            chunks.emplace_back();
         if (!chunks.empty()) {
             chunks.front().newPageBefore = group->newPage();
+            if (isMain && !group->outlineField().isEmpty()) {
+                Chunk &first = chunks.front().firstLeaf();
+                first.outlineTitle =
+                    DisplayFormat::format(rows ? rows->value(group->outlineField()) : QVariant(), {});
+                first.outlineLevel = level;
+            }
             if (group->reprintHeader() && totalHeight(chunks) > 0) {
                 auto node = std::make_shared<RepeatNode>();
                 node->parent = self.outer;

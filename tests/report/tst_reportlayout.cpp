@@ -124,6 +124,7 @@ void tst_ReportLayout::eachChamberStartsANewPage()
     auto r = newReport(rowsOf(carcasses({3, 5, 8}, 1, 2), keep));
     Group *chamber = r->addGroup(QStringLiteral("CAMARA"));
     chamber->setNewPage(true);
+    chamber->setOutlineField(QStringLiteral("CAMARA"));
     chamber->header()->setHeightMm(8);
     chamber->header()->addDBText(QStringLiteral("camara"), QRectF(0, 0, 30, 5), QStringLiteral("CAMARA"));
     r->addBand(Band::Type::Detail, 5)
@@ -138,6 +139,11 @@ void tst_ReportLayout::eachChamberStartsANewPage()
         QCOMPARE(headers[i].item.rectMm.top(), kBodyTop);
     }
     QCOMPARE(named(doc, QStringLiteral("title")).size(), 3);
+    QCOMPARE(doc.outline.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(doc.outline[i].title, headers[i].item.text());
+        QCOMPARE(doc.outline[i].page, i + 1);
+    }
 }
 
 void tst_ReportLayout::groupHeaderReprintedOnContinuationPages()
