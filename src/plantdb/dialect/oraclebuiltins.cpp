@@ -675,6 +675,39 @@ void chr(sqlite3_context *context, int, sqlite3_value **argv)
     resultText(context, QString::fromUcs4(&c, 1));
 }
 
+void ascii(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QList<uint> codes = textForConcat(context, argv[0]).toUcs4();
+    if (codes.isEmpty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int64(context, codes.constFirst());
+}
+
+// First letter of every word upper case, the others lower case; words end at anything not a
+// letter or digit.
+void initcap(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QString text = textForConcat(context, argv[0]).toLower();
+    bool wordStart = true;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const bool inWord = text.at(k).isLetterOrNumber();
+        if (inWord && wordStart)
+            text[k] = text.at(k).toUpper();
+        wordStart = !inWord;
+    }
+    resultText(context, text);
+}
+
 void addMonths(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]) || isNull(argv[1])) {
@@ -751,6 +784,8 @@ void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
         {"FLOOR", &guarded<floorFunction>, {1}, true},
         {"CHR", &guarded<chr>, {1}, true},
         {"ADD_MONTHS", &guarded<addMonths>, {2}, true},
+        {"ASCII", &guarded<ascii>, {1}, true},
+        {"INITCAP", &guarded<initcap>, {1}, true},
         {"LAST_DAY", &guarded<lastDay>, {1}, true},
     };
     // Deterministic lets SQLite use them in CHECK constraints, indexes and views. Those that read the

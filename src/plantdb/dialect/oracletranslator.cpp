@@ -822,6 +822,11 @@ private:
             fail(i, QStringLiteral("CONNECT BY is not supported by the embedded database"));
         if (word == QLatin1String("ON") && tok(i + 1).isWord(QLatin1String("CONFLICT")))
             fail(i, QStringLiteral("ON CONFLICT is not valid in Oracle SQL"));
+        if (word == QLatin1String("ANY") || word == QLatin1String("SOME") ||
+            (word == QLatin1String("ALL") && tok(i + 1).isOperator(QLatin1String("(")) && i > 0 &&
+             tok(i - 1).kind == Kind::Operator))
+            fail(i, QStringLiteral("Comparison with %1 (...) is not supported by the embedded database")
+                        .arg(word));
         if (word == QLatin1String("RETURNING"))
             fail(i, QStringLiteral("RETURNING is not supported by the embedded database"));
         if (word == QLatin1String("EXCEPT"))

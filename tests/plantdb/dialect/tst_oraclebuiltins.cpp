@@ -238,6 +238,8 @@ void tst_OracleBuiltins::values_data()
     QTest::newRow("WM_CONCAT joins with commas")
         << false << "SELECT WM_CONCAT(B) FROM (SELECT B FROM T WHERE B IS NOT NULL ORDER BY A)"
         << QVariant("um,dois");
+    QTest::newRow("INITCAP") << false << "SELECT INITCAP('joão DA silva-neto') FROM DUAL"
+                             << QVariant("João Da Silva-Neto");
     QTest::newRow("GREATEST") << false << "SELECT GREATEST(3, 10, 7) FROM DUAL" << QVariant(qint64(10));
     QTest::newRow("MINUS") << false << "SELECT COUNT(*) FROM (SELECT A FROM T MINUS SELECT 1 FROM DUAL)"
                            << QVariant(qint64(2));

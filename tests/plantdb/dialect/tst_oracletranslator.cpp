@@ -90,6 +90,9 @@ void tst_OracleTranslator::translates_data()
         << "SELECT (SELECT MAX(X) FROM T ORDER BY 1 NULLS LAST), ROW_NUMBER() OVER (PARTITION BY A ORDER BY "
            "B "
            "DESC NULLS FIRST) FROM T";
+    QTest::newRow("UNION ALL and COUNT(ALL) are fine")
+        << "SELECT COUNT(ALL A) FROM T UNION ALL SELECT 1 FROM DUAL"
+        << "SELECT COUNT(ALL A) FROM T UNION ALL SELECT 1 FROM DUAL";
     QTest::newRow("MINUS is EXCEPT") << "SELECT A FROM T MINUS SELECT A FROM U"
                                      << "SELECT A FROM T EXCEPT SELECT A FROM U";
     QTest::newRow("WM_CONCAT is group_concat") << "SELECT WM_CONCAT(DISTINCT C.CODIGO) FROM ORVEN.C C"
@@ -290,6 +293,9 @@ void tst_OracleTranslator::rejects_data()
     QTest::newRow("CAST to an unknown type")
         << "SELECT CAST(A AS BLOB) FROM T"
         << "CAST to BLOB is not supported by the embedded database at 1:18";
+    QTest::newRow("comparison with ALL")
+        << "SELECT 1 FROM T WHERE A > ALL (SELECT B FROM U)"
+        << "Comparison with ALL (...) is not supported by the embedded database at 1:27";
     QTest::newRow("bad DATE literal") << "SELECT DATE '2024-02-30' FROM DUAL"
                                       << "Invalid DATE literal";
 }
