@@ -19,7 +19,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -77,6 +79,7 @@ int runChild(const QString &mode, int rows, const QString &fileName)
     const qint64 startKb = statusKb("VmRSS");
     QTextStream out(stdout);
     Stopwatch watch;
+    qint64 hwmKb = 0;
     if (mode == QLatin1String("engine")) {
         report::MemoryPipeline pipeline(data.fields, data.rows);
         const std::unique_ptr<report::Report> carcasses = bench::carcassReport(&pipeline);
@@ -85,16 +88,31 @@ int runChild(const QString &mode, int rows, const QString &fileName)
         const auto [layoutWall, layoutCpu] = watch.lap();
         report::DocumentWriter::writePdf(document, fileName);
         const auto [pdfWall, pdfCpu] = watch.lap();
+        hwmKb = statusKb("VmHWM"); // before the screen figure, which is no part of making the PDF
+        // What the viewer pays to show a page it has not shown yet: a 100 % page image on a 96 dpi screen.
+        const int screenPages = qMin(20, document.pageCount());
+        QImage screen(qRound(document.pageSizeMm.width() / 25.4 * 96),
+                      qRound(document.pageSizeMm.height() / 25.4 * 96), QImage::Format_ARGB32_Premultiplied);
+        watch.start();
+        for (int index = 0; index < screenPages; ++index) {
+            screen.fill(Qt::white);
+            QPainter painter(&screen);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            report::setupPainterForMm(painter, 96, 96);
+            report::paintPage(document, index, painter);
+        }
+        const double screenMs = watch.lap().second / qMax(1, screenPages);
         out << "pages=" << document.pageCount() << " layout_ms=" << layoutCpu << " pdf_ms=" << pdfCpu
-            << " wall_ms=" << layoutWall + pdfWall;
+            << " wall_ms=" << layoutWall + pdfWall << " screen_page_ms=" << screenMs;
     } else {
         watch.start();
         const int pages = bench::writeFloorPdf(data, fileName);
         const auto [wall, cpu] = watch.lap();
         out << "pages=" << pages << " floor_ms=" << cpu << " wall_ms=" << wall;
+        hwmKb = statusKb("VmHWM");
     }
-    out << " start_kb=" << startKb << " hwm_kb=" << statusKb("VmHWM")
-        << " pdf_kb=" << QFile(fileName).size() / 1024 << Qt::endl;
+    out << " start_kb=" << startKb << " hwm_kb=" << hwmKb << " pdf_kb=" << QFile(fileName).size() / 1024
+        << Qt::endl;
     return 0;
 }
 
@@ -179,6 +197,9 @@ int main(int argc, char **argv)
         results.append(result);
     }
 
+    for (const Result &r : results)
+        out << QString::asprintf("%6d rows: a page drawn for the screen (100 %%, 96 dpi) takes %.1f ms\n",
+                                 r.rows, r.engine["screen_page_ms"]);
     out << "\nRatios against the floor, the same list drawn straight onto a QPdfWriter with QPainter\n";
     for (const Result &r : results) {
         const double total = r.engine["layout_ms"] + r.engine["pdf_ms"];
