@@ -116,6 +116,8 @@ struct Tok
 {
     SqlToken token;
     QString lead;
+    QString upper; // identifiers only, for keyword checks
+    bool structural = false;
 };
 
 enum class Clause
@@ -140,7 +142,12 @@ public:
                 lead += token.text;
                 continue;
             }
-            m_toks.append(Tok{token, lead});
+            Tok tok{token, lead, QString(), false};
+            if (token.kind == Kind::Identifier) {
+                tok.upper = token.text.toUpper();
+                tok.structural = structuralWords().contains(tok.upper);
+            }
+            m_toks.append(std::move(tok));
             lead.clear();
         }
         if (!tokens.isEmpty()) {
@@ -154,7 +161,7 @@ public:
         end.kind = Kind::Whitespace;
         end.line = lastLine;
         end.column = lastColumn;
-        m_toks.append(Tok{end, lead});
+        m_toks.append(Tok{end, lead, QString(), false});
     }
 
     QStringList run()
@@ -179,7 +186,7 @@ public:
 private:
     const SqlToken &tok(int i) const { return m_toks.at(i).token; }
     const QString &lead(int i) const { return m_toks.at(i).lead; }
-    QString upper(int i) const { return tok(i).kind == Kind::Identifier ? tok(i).text.toUpper() : QString(); }
+    const QString &upper(int i) const { return m_toks.at(i).upper; }
     QString spelled(int i) const { return lead(i) + tok(i).text; }
 
     [[noreturn]] void fail(int i, const QString &what) const
@@ -187,10 +194,7 @@ private:
         throw DialectError(what, tok(i).line, tok(i).column);
     }
 
-    bool isStructural(int i) const
-    {
-        return tok(i).kind == Kind::Identifier && structuralWords().contains(upper(i));
-    }
+    bool isStructural(int i) const { return m_toks.at(i).structural; }
 
     // Index of the ")" that closes the "(" at open, or fails.
     int matchingParen(int open, int end) const
