@@ -384,6 +384,7 @@ private:
     int bestOf(const QList<int> &ids) const;
     void insertAnomaly(int registro, const QString &banda, const QString &ponto, int codigo,
                        const QString &result, const QDateTime &when);
+    void flushAnomalies();
 
     QSqlDatabase m_db;
     DemoGenerator::Options m_options;
@@ -398,6 +399,7 @@ private:
     QList<Farm> m_farms;
     QList<int> m_inspectors;
 
+    QList<QVariantList> m_anomalies; // of the carcass being made up
     int m_nextOrder = 1;
     int m_nextLot = 1;
     int m_nextDia = 1;
@@ -757,7 +759,16 @@ int PlantWriter::bestOf(const QList<int> &ids) const
 void PlantWriter::insertAnomaly(int registro, const QString &banda, const QString &ponto, int codigo,
                                 const QString &result, const QDateTime &when)
 {
-    m_anomalyInsert->insert({m_nextAnomaly++, registro, banda, ponto, codigo, result, dateTimeText(when)});
+    // Written once the carcass record exists (flushAnomalies), numbered now so the order never matters.
+    m_anomalies.append({m_nextAnomaly++, registro, banda, ponto, codigo, result, dateTimeText(when)});
+}
+
+void PlantWriter::flushAnomalies()
+{
+    for (const QVariantList &row : std::as_const(m_anomalies))
+        m_anomalyInsert->insert(
+            {row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5), row.at(6)});
+    m_anomalies.clear();
 }
 
 // Decides one side's typification, anomalies on the line, destinations and the destinations it still
@@ -812,9 +823,19 @@ void PlantWriter::makeSide(Side &side, const Company &company, int lotDestinatio
 void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads, int &lotSequence)
 {
     const Company &company = m_companies.at(line.company - 1);
+    // A company's slaughter lines share its cooling chambers out between them, so a chamber is
+    // filled by one line on a given day.
+    QList<int> siblings;
+    for (const Line &l : std::as_const(m_lines)) {
+        if (l.company == line.company && l.share > 0)
+            siblings << l.id;
+    }
+    const int lineIndex = int(siblings.indexOf(line.id));
     QList<const Chamber *> chambers;
+    int nth = 0;
     for (const Chamber &c : std::as_const(m_chambers)) {
-        if (c.company == line.company && c.ativo && c.tipo == QLatin1String("C"))
+        if (c.company == line.company && c.ativo && c.tipo == QLatin1String("C") &&
+            nth++ % siblings.size() == lineIndex)
             chambers << &c;
     }
     // Each day starts filling at another chamber, so over a week every chamber sees carcasses.
@@ -1011,6 +1032,7 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
             if (m_random.chance(0.01))
                 insertAnomaly(registro, a.banda, QStringLiteral("DES"), 40, QStringLiteral("NR"),
                               hung.addDays(2));
+            flushAnomalies();
         }
     }
 
@@ -1111,6 +1133,10 @@ void DemoGenerator::generate(const QString &path)
     try {
         RawConnection connection(path);
         QSqlDatabase database = connection.database();
+        // A half-written demo file is deleted anyway, so waiting for the disk after every day buys nothing.
+        QSqlQuery pragma(database);
+        execOrThrow(pragma, QStringLiteral("PRAGMA synchronous = OFF"));
+        execOrThrow(pragma, QStringLiteral("PRAGMA foreign_keys = ON"));
         createSchema(database);
         PlantWriter writer(database, m_options);
         transaction(database, [&] {
