@@ -188,6 +188,9 @@ private:
     const QString &lead(int i) const { return m_toks.at(i).lead; }
     const QString &upper(int i) const { return m_toks.at(i).upper; }
     QString spelled(int i) const { return lead(i) + tok(i).text; }
+    // Oracle folds unquoted names to upper case, and result columns are named that way: SQLite would
+    // keep an alias as written.
+    QString nameText(int i) const { return tok(i).kind == Kind::Identifier ? upper(i) : tok(i).text; }
 
     [[noreturn]] void fail(int i, const QString &what) const
     {
@@ -275,7 +278,7 @@ private:
         if (tok(i).isWord(QLatin1String("AS")))
             fail(i, QStringLiteral("AS before a table alias is not valid in Oracle SQL"));
         if ((tok(i).kind == Kind::Identifier && !isStructural(i)) || tok(i).kind == Kind::QuotedIdentifier) {
-            out += lead(i) + QStringLiteral("AS ") + tok(i).text;
+            out += lead(i) + QStringLiteral("AS ") + nameText(i);
             ++i;
         } else if (schema) {
             out += QStringLiteral(" AS ") + parts.constLast();
@@ -440,7 +443,7 @@ private:
         if (!*schema) {
             QStringList written;
             for (int k = 0; k < at.size(); ++k)
-                written.append(tok(at.at(k)).text);
+                written.append(nameText(at.at(k)));
             return written.join(QLatin1Char('.'));
         }
         QStringList plain;
@@ -866,7 +869,7 @@ private:
             fail(i, QStringLiteral("AS before a table alias is not valid in Oracle SQL"));
         if (tok(i).kind == Kind::QuotedIdentifier || (tok(i).kind == Kind::Identifier && !isStructural(i))) {
             rejectForeignWord(i);
-            out += spelled(i);
+            out += lead(i) + nameText(i);
             ++i;
         } else if (schema) {
             out += QLatin1Char(' ') + parts.constLast();

@@ -131,6 +131,9 @@ void tst_OracleTranslator::translates_data()
                                                << "SELECT T.*, T.ROWID FROM ORVEN_PEC__T T";
     QTest::newRow("WITH clause") << "WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X"
                                  << "WITH X AS (SELECT 1 A FROM DUAL) SELECT A FROM X";
+    QTest::newRow("unquoted names come out in upper case as Oracle names its columns")
+        << "select c.descricao, 1 campo_ordem, x \"Data\" from (select 1 x from dual) c where :Id = 1"
+        << "select C.DESCRICAO, 1 CAMPO_ORDEM, X \"Data\" from (select 1 X from DUAL) C where :Id = 1";
     QTest::newRow("non-plant schema left alone") << "SELECT 1 FROM SYS.T"
                                                  << "SELECT 1 FROM SYS.T";
 }
