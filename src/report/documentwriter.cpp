@@ -30,11 +30,12 @@ QByteArray number(double value)
 
 QByteArray quoted(const QString &text)
 {
+    const QByteArray utf8 = text.toUtf8();
     QByteArray out;
-    out.reserve(text.size() + 2);
+    out.reserve(utf8.size() + 2);
     out += '"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    for (const char c : utf8) {
+        switch (c) {
         case '"':
             out += "\\\"";
             break;
@@ -51,10 +52,10 @@ QByteArray quoted(const QString &text)
             out += "\\t";
             break;
         default:
-            if (c.unicode() < 0x20)
-                out += "\\u" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += "\\u" + QByteArray::number(int(c), 16).rightJustified(4, '0');
             else
-                out += QString(c).toUtf8();
+                out += c; // bytes of multi-byte characters pass through as they are
         }
     }
     out += '"';

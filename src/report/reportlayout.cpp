@@ -229,6 +229,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
     const auto keyOf = [&](const Group *group) {
         return rows && !group->breakField().isEmpty() ? rows->value(group->breakField()) : QVariant();
     };
+    std::vector<bool> opened(size_t(report.groupCount()), false);
     const auto openGroup = [&](int level) {
         Group *group = report.group(level);
         OpenGroup og{group, keyOf(group), currentChain(), {}, {}};
@@ -240,7 +241,10 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         open.push_back(std::move(og));
         OpenGroup &self = open.back();
         std::vector<Chunk> chunks = renderBand(*group->header(), report, xMm, self.outer, false);
-        if (chunks.empty() && group->newPage())
+        // the first group follows what printed before it; each later one starts a page
+        const bool newPage = group->newPage() && opened[size_t(level)];
+        opened[size_t(level)] = true;
+        if (chunks.empty() && newPage)
             chunks.emplace_back();
         for (Chunk &chunk : chunks) {
             chunk.keepWithNext = true;
@@ -248,7 +252,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         if (chunks.empty() && isMain && !group->outlineField().isEmpty())
             chunks.emplace_back();
         if (!chunks.empty()) {
-            chunks.front().newPageBefore = group->newPage();
+            chunks.front().newPageBefore = newPage;
             if (isMain && !group->outlineField().isEmpty()) {
                 Chunk &first = chunks.front().firstLeaf();
                 first.outlineTitle =

@@ -154,6 +154,21 @@ void tst_DocumentWriter::jsonDumpHasThePageShape()
     QVERIFY(title[QStringLiteral("fill")].isNull());
     QCOMPARE(box[QStringLiteral("kind")].toString(), QStringLiteral("rect"));
     QCOMPARE(box[QStringLiteral("fill")].toString(), QStringLiteral("#c0c0c0"));
+
+    // texts with quotes, backslashes and several lines survive the dump
+    Document odd;
+    odd.name = QStringLiteral("r10v11");
+    Page page;
+    DrawItem item;
+    item.element = QStringLiteral("ppDBText24");
+    item.lines =
+        QStringList{QStringLiteral("Conforme \"UE\" \\ EUA"), QStringLiteral("Motivo Desclassificaçâo")};
+    page.items.append(item);
+    odd.pages.append(page);
+    const QJsonDocument back = QJsonDocument::fromJson(DocumentWriter::toJson(odd), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(back[QStringLiteral("pages")][0][QStringLiteral("items")][0][QStringLiteral("text")].toString(),
+             item.text());
 }
 
 void tst_DocumentWriter::unwritableFileIsAClearError()

@@ -125,6 +125,7 @@ void tst_ReportLayout::eachChamberStartsANewPage()
     Group *chamber = r->addGroup(QStringLiteral("CAMARA"));
     chamber->setNewPage(true);
     chamber->setOutlineField(QStringLiteral("CAMARA"));
+    r->addBand(Band::Type::Title, 6)->addLabel(QStringLiteral("reportTitle"), QRectF(0, 0, 50, 5), "R08");
     chamber->header()->setHeightMm(8);
     chamber->header()->addDBText(QStringLiteral("camara"), QRectF(0, 0, 30, 5), QStringLiteral("CAMARA"));
     r->addBand(Band::Type::Detail, 5)
@@ -136,7 +137,8 @@ void tst_ReportLayout::eachChamberStartsANewPage()
     QCOMPARE(texts(headers), (QStringList{"3", "5", "8"}));
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(headers[i].page, i + 1);
-        QCOMPARE(headers[i].item.rectMm.top(), kBodyTop);
+        // the first chamber follows the report's title on the first page
+        QCOMPARE(headers[i].item.rectMm.top(), i == 0 ? kBodyTop + 6 : kBodyTop);
     }
     QCOMPARE(named(doc, QStringLiteral("title")).size(), 3);
     QCOMPARE(doc.outline.size(), 3);
