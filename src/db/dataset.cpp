@@ -244,9 +244,10 @@ QString DataSet::linkKey(const QVariantList &values)
             key += QLatin1String("N");
         else if (isNumericType(t))
             key += QLatin1Char('n') + QString::number(v.toDouble(), 'g', 17);
-        else if (t.id() == QMetaType::QDateTime || t.id() == QMetaType::QDate) {
-            const QDateTime dt =
-                t.id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        else if (t.id() == QMetaType::QDate)
+            key += QLatin1Char('d') + QString::number(v.toDate().toJulianDay()) + QLatin1String(".0");
+        else if (t.id() == QMetaType::QDateTime) {
+            const QDateTime dt = v.toDateTime();
             key += QLatin1Char('d') + QString::number(dt.date().toJulianDay()) + QLatin1Char('.') +
                    QString::number(dt.time().msecsSinceStartOfDay());
         } else
