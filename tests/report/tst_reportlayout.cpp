@@ -116,6 +116,10 @@ private slots:
     void footerReadsTheGroupsLastRow();
     void elementsFollowAStretchedNeighbour();
     void chamberMapRunsOverPagesWithBothHeadings();
+    void readingsTableHeadingAndEndBandEvents();
+    void logoStretchedOrScaled_data();
+    void logoStretchedOrScaled();
+    void circularPlacementDoesNotHang();
 };
 
 void tst_ReportLayout::eachChamberStartsANewPage()
@@ -694,6 +698,94 @@ void tst_ReportLayout::chamberMapRunsOverPagesWithBothHeadings()
             QCOMPARE(rows[i].item.rectMm.top(), bodyTop + 17.46 + 9.26); // right below the headings
     }
     QCOMPARE(texts(named(doc, "ppDBCalc1")), (QStringList{"30", "30", "60", "5"}));
+}
+
+void tst_ReportLayout::readingsTableHeadingAndEndBandEvents()
+{
+    // A list headed by a group without break field: the heading opens the list and repeats on each page
+    // it runs onto; a zero-height end band prints nothing and still runs its handler once; the title's
+    // handler may reorder the rows before they print.
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    MemoryPipeline *readings = rowsOf(carcasses({1}, 1, 80), keep);
+    auto r = newReport(rowsOf({{1, 0, 0, QString()}}, keep));
+    Band *detail = r->addBand(Band::Type::Detail, 5);
+    Element *table = detail->addSubReport(QStringLiteral("ppSubReport3"), QRectF(0, 0, 190, 5));
+    table->setKeepTogether(true);
+    Report *body = table->subReport();
+    body->setPipeline(readings);
+    Band *title = body->addBand(Band::Type::Title, 0);
+    title->setBeforePrint([&] {
+        QList<QVariantList> reversed = carcasses({1}, 1, 80);
+        std::reverse(reversed.begin(), reversed.end());
+        readings->setRows({"CAMARA", "LOTE", "SEQ", "STATUS"}, reversed);
+    });
+    Group *heading = body->addGroup(QString());
+    heading->header()->setHeightMm(7.144);
+    heading->header()->addLabel(QStringLiteral("ppLabelSeq"), QRectF(8.2, 1.058, 5.3, 4),
+                                QStringLiteral("Seq."));
+    body->addBand(Band::Type::Detail, 3.175)->addDBText(QStringLiteral("seq"), QRectF(7, 0.265, 7, 3), "SEQ");
+    int endEvents = 0;
+    body->addBand(Band::Type::Summary, 0)->setBeforePrint([&] { ++endEvents; });
+
+    const Document doc = r->generate();
+    QCOMPARE(endEvents, 1);
+    const QList<Placed> rows = named(doc, QStringLiteral("seq"));
+    QCOMPARE(rows.size(), 80);
+    QCOMPARE(rows.first().item.text(), QStringLiteral("80"));
+    QCOMPARE(rows.last().item.text(), QStringLiteral("1"));
+    QCOMPARE(doc.pageCount(), 2);
+    const QList<Placed> headings = named(doc, QStringLiteral("ppLabelSeq"));
+    QCOMPARE(headings.size(), 2);
+    QCOMPARE(headings[1].page, 2);
+    QCOMPARE(headings[1].item.rectMm.top(), kBodyTop + 1.058);
+    checkPagesClean(doc);
+}
+
+void tst_ReportLayout::logoStretchedOrScaled_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRectF>("expected");
+    // a 200 × 100 picture in a 40 × 40 mm box at (10, 5) of the page header
+    QTest::newRow("stretched fills the box") << int(Element::ImageMode::Stretch) << QRectF(20, 15, 40, 40);
+    QTest::newRow("scaled keeps its aspect, centred")
+        << int(Element::ImageMode::Scale) << QRectF(20, 25, 40, 20);
+}
+
+void tst_ReportLayout::logoStretchedOrScaled()
+{
+    QFETCH(int, mode);
+    QFETCH(QRectF, expected);
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf({}, keep));
+    r->band(Band::Type::PageHeader)->setHeightMm(50);
+    Element *logo =
+        r->band(Band::Type::PageHeader)->addImage(QStringLiteral("ppImage2"), QRectF(10, 5, 40, 40));
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    logo->setImage(picture);
+    logo->setImageMode(Element::ImageMode(mode));
+    r->addGroup(QStringLiteral("CAMARA"));
+
+    const Document doc = r->generate();
+    const QList<Placed> logos = named(doc, QStringLiteral("ppImage2"));
+    QCOMPARE(logos.size(), 1);
+    QCOMPARE(logos.first().item.rectMm, expected);
+    QCOMPARE(doc.images.size(), 1);
+    QCOMPARE(doc.images.at(logos.first().item.imageIndex), picture);
+}
+
+void tst_ReportLayout::circularPlacementDoesNotHang()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({1}, 1, 1), keep));
+    Band *detail = r->addBand(Band::Type::Detail, 10);
+    Element *a = detail->addLabel(QStringLiteral("a"), QRectF(0, 0, 20, 4), QStringLiteral("a"));
+    Element *b = detail->addLabel(QStringLiteral("b"), QRectF(0, 5, 20, 4), QStringLiteral("b"));
+    a->setShiftRelativeTo(b);
+    b->setShiftRelativeTo(a);
+    const Document doc = r->generate();
+    QCOMPARE(named(doc, QStringLiteral("a")).size(), 1);
+    QCOMPARE(named(doc, QStringLiteral("b")).size(), 1);
 }
 
 QTEST_MAIN(tst_ReportLayout)
