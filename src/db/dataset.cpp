@@ -80,6 +80,13 @@ void DataSet::load(const QueryResult &result)
 
 void DataSet::loadRows(const QueryResult &result)
 {
+    for (qsizetype i = 0; i < result.rows.size(); ++i) {
+        if (result.rows.at(i).size() != result.fields.size())
+            throw Error(QStringLiteral("Row %1 has %2 values for %3 fields")
+                            .arg(i + 1)
+                            .arg(result.rows.at(i).size())
+                            .arg(result.fields.size()));
+    }
     cancel();
     m_fields = result.fields;
     m_rows = result.rows;

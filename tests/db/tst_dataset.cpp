@@ -134,6 +134,8 @@ void tst_DataSet::emptyAndClosed()
     ds.close();
     QVERIFY(!ds.isActive());
     QVERIFY_THROWS_EXCEPTION(db::Error, ds.next());
+    QVERIFY_THROWS_EXCEPTION(db::Error, ds.load(table({{"A", Int}, {"B", Int}}, {{1, 2}, {3}})));
+    QVERIFY(!ds.isActive());
 }
 
 void tst_DataSet::fieldConversions_data()
