@@ -1,9 +1,64 @@
+#include "db/oraclebackend.h"
 #include "db/typemapping.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QtTest>
+
+namespace {
+
+// Describes result columns the way the Oracle client driver does: a NUMBER's precision in the
+// field's length (38 when undeclared) and its scale in the field's precision.
+class DescribedResult : public QSqlResult
+{
+public:
+    DescribedResult(const QSqlDriver *driver, QSqlRecord record)
+        : QSqlResult(driver), m_record(std::move(record))
+    {}
+    QSqlRecord record() const override { return m_record; }
+
+protected:
+    QVariant data(int) override { return {}; }
+    bool isNull(int) override { return true; }
+    bool reset(const QString &) override { return true; }
+    bool fetch(int) override { return false; }
+    bool fetchFirst() override { return false; }
+    bool fetchLast() override { return false; }
+    int size() override { return 0; }
+    int numRowsAffected() override { return 0; }
+
+private:
+    QSqlRecord m_record;
+};
+
+class DescribingDriver : public QSqlDriver
+{
+public:
+    bool hasFeature(DriverFeature) const override { return false; }
+    bool open(const QString &, const QString &, const QString &, const QString &, int,
+              const QString &) override
+    {
+        return true;
+    }
+    void close() override {}
+    QSqlResult *createResult() const override { return nullptr; }
+};
+
+QSqlField oracleField(const QString &name, QMetaType type, int precision, int scale)
+{
+    QSqlField field(name, type);
+    field.setLength(precision == 0 ? 38 : precision);
+    field.setPrecision(scale);
+    return field;
+}
+
+} // namespace
 
 class tst_TypeMapping : public QObject
 {
@@ -12,6 +67,7 @@ class tst_TypeMapping : public QObject
 private slots:
     void mapping_data();
     void mapping();
+    void oracleColumnsAsTheClientDescribesThem();
 };
 
 void tst_TypeMapping::mapping_data()
@@ -59,6 +115,25 @@ void tst_TypeMapping::mapping()
     QFETCH(QMetaType, driverType);
     QFETCH(QMetaType, expected);
     QCOMPARE(db::mapColumnType(precision, scale, driverType), expected);
+}
+
+void tst_TypeMapping::oracleColumnsAsTheClientDescribesThem()
+{
+    const QMetaType dbl = QMetaType::fromType<double>();
+    QSqlRecord record;
+    record.append(oracleField("ID_CAMARA", dbl, 8, 0));
+    record.append(oracleField("PH", dbl, 4, 2));
+    record.append(oracleField("TOTAL", dbl, 0, -127)); // COUNT(*)
+    record.append(oracleField("DATA_ABATE", QMetaType::fromType<QDateTime>(), 0, 0));
+    record.append(oracleField("SIGLA", QMetaType::fromType<QString>(), 10, 0));
+    DescribingDriver driver;
+    const QSqlQuery query(new DescribedResult(&driver, record));
+    const db::OracleBackend oracle;
+    QCOMPARE(oracle.columnType(query, 0), QMetaType::fromType<qint32>());
+    QCOMPARE(oracle.columnType(query, 1), dbl);
+    QCOMPARE(oracle.columnType(query, 2), dbl);
+    QCOMPARE(oracle.columnType(query, 3), QMetaType::fromType<QDateTime>());
+    QCOMPARE(oracle.columnType(query, 4), QMetaType::fromType<QString>());
 }
 
 QTEST_GUILESS_MAIN(tst_TypeMapping)
