@@ -1,0 +1,145 @@
+#include "orven_reports.h"
+
+#include "plantdb/fixturebuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QTemporaryDir>
+#include <QTest>
+
+using plantdb::FixtureBuilder;
+
+namespace {
+
+using SyncFn = void(ORVEN_CALL *)(void *, void *, const char *);
+using SetEmpresaFn = void(ORVEN_CALL *)(double);
+using LauncherFn = void(ORVEN_CALL *)(void *, unsigned char);
+using LibExitFn = void(ORVEN_CALL *)();
+using LastErrorFn = const char *(ORVEN_CALL *)();
+
+const char *const LauncherNames[] = {"Ex_F_RMapeamentoCamaraResfriamentoV6",
+                                     "Ex_F_RMapeamentoCamaraResfriamentoV8", "Ex_F_RMapaRegistroPHV6",
+                                     "Ex_F_RMapaRegistroPHV11"};
+
+} // namespace
+
+// The plant's host: loads the library at run time and calls its exports in the host's order. No
+// application object exists on this side; the library brings its own.
+class tst_Exports : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void onlyTheExportsAreVisible();
+    void callsBeforeDBSyncXEFailClearly();
+    void hostCallingOrder();
+    void wrongRolePasswordReachesTheHost();
+
+private:
+    QString lastError() const { return QString::fromUtf8(m_lastError()); }
+    QByteArray settingsText() const;
+
+    QTemporaryDir m_dir;
+    QString m_databasePath;
+    QLibrary m_library;
+    SyncFn m_sync = nullptr;
+    SetEmpresaFn m_setEmpresa = nullptr;
+    LibExitFn m_libExit = nullptr;
+    LastErrorFn m_lastError = nullptr;
+    QList<LauncherFn> m_launchers;
+};
+
+void tst_Exports::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // A folder name outside ASCII travels through the host's ANSI settings text.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("câmaras")));
+    m_databasePath = m_dir.filePath(QStringLiteral("câmaras/plant.db"));
+    {
+        FixtureBuilder fb(m_databasePath);
+        fb.company(12);
+    }
+    m_library.setFileName(QStringLiteral(ORVEN_REPORTS_LIBRARY));
+    QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
+    m_sync = reinterpret_cast<SyncFn>(m_library.resolve("DBSyncXE"));
+    m_setEmpresa = reinterpret_cast<SetEmpresaFn>(m_library.resolve("SetEmpresa"));
+    m_libExit = reinterpret_cast<LibExitFn>(m_library.resolve("LibExit"));
+    m_lastError = reinterpret_cast<LastErrorFn>(m_library.resolve("OrvenLastError"));
+    for (const char *name : LauncherNames) {
+        m_launchers.append(reinterpret_cast<LauncherFn>(m_library.resolve(name)));
+        QVERIFY2(m_launchers.last(), name);
+    }
+    QVERIFY(m_sync && m_setEmpresa && m_libExit && m_lastError);
+    QVERIFY(!QCoreApplication::instance());
+}
+
+void tst_Exports::onlyTheExportsAreVisible()
+{
+    QVERIFY(!m_library.resolve("_ZN7library7Library5startEv"));
+    QVERIFY(!m_library.resolve("_ZN2db10Connection4openEv"));
+}
+
+QByteArray tst_Exports::settingsText() const
+{
+    return QStringLiteral("server name=sqlite:%1\r\nUSER NAME=%2\r\nPASSWORD=\r\nDefault Company=12")
+        .arg(m_databasePath, FixtureBuilder::User)
+        .toLatin1();
+}
+
+void tst_Exports::callsBeforeDBSyncXEFailClearly()
+{
+    m_setEmpresa(12);
+    QVERIFY2(lastError().contains(QStringLiteral("DBSyncXE")), qPrintable(lastError()));
+    m_launchers.at(1)(nullptr, 1);
+    QVERIFY2(lastError().contains(QStringLiteral("DBSyncXE")), qPrintable(lastError()));
+    // The first export created the library's own application object; LibExit destroys it.
+    QVERIFY(QCoreApplication::instance());
+    m_libExit();
+    QCOMPARE(lastError(), QString());
+    QVERIFY(!QCoreApplication::instance());
+}
+
+void tst_Exports::hostCallingOrder()
+{
+    qputenv("ORVEN_ROLE_PASSWORD", FixtureBuilder::RolePassword.toUtf8());
+    const QByteArray settings = settingsText();
+    m_sync(nullptr, nullptr, settings.constData());
+    QCOMPARE(lastError(), QString());
+    m_setEmpresa(12);
+    QCOMPARE(lastError(), QString());
+    m_setEmpresa(7.5);
+    QCOMPARE(lastError(), QString());
+
+    // Non-modal launchers return at once: the window opens when it is built into the library, and
+    // the launcher fails cleanly, naming the window, while it is not.
+    const QStringList classes = {QStringLiteral("TF_RMapeamentoCamaraResfriamentoV6"),
+                                 QStringLiteral("TF_RMapeamentoCamaraResfriamentoV8"),
+                                 QStringLiteral("TF_RMapaRegistroPHV6"),
+                                 QStringLiteral("TF_RMapaRegistroPHV11")};
+    for (qsizetype i = 0; i < m_launchers.size(); ++i) {
+        m_launchers.at(i)(nullptr, 0);
+        QVERIFY2(lastError().isEmpty() || lastError().contains(classes.at(i)), qPrintable(lastError()));
+    }
+
+    m_libExit();
+    QCOMPARE(lastError(), QString());
+    QVERIFY(!QCoreApplication::instance());
+    m_libExit();
+    QCOMPARE(lastError(), QString());
+}
+
+void tst_Exports::wrongRolePasswordReachesTheHost()
+{
+    const QByteArray wrong("WRONGROLEPASSWORD000000000001");
+    qputenv("ORVEN_ROLE_PASSWORD", wrong);
+    const QByteArray settings = settingsText();
+    m_sync(nullptr, nullptr, settings.constData());
+    QVERIFY2(lastError().contains(QStringLiteral("ORA-01979")), qPrintable(lastError()));
+    QVERIFY(!lastError().contains(QString::fromLatin1(wrong)));
+    m_libExit();
+    QCOMPARE(lastError(), QString());
+}
+
+QTEST_APPLESS_MAIN(tst_Exports)
+#include "tst_exports.moc"
