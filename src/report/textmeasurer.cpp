@@ -89,12 +89,14 @@ TextMeasurer::Result TextMeasurer::measure(const FontSpec &spec, const QString &
     auto result = std::make_unique<Result>();
 
     if (wrap == Wrap::None || widthMm <= 0) {
-        result->lines = text.split(QLatin1Char('\n'));
-        for (QString &line : result->lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            result->widthMm = qMax(result->widthMm, metrics.horizontalAdvance(line) / unitsPerMm);
-        }
+        // a field that does not wrap prints on its one line: a line feed in the data must not spill
+        // the text over the rows below
+        QString line = text;
+        line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        result->lines = QStringList{line};
+        result->widthMm = metrics.horizontalAdvance(line) / unitsPerMm;
     } else {
         QString laidOut = text;
         laidOut.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));

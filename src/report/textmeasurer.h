@@ -32,7 +32,8 @@ public:
     static TextMeasurer &instance();
 
     // Breaks `text` into lines no wider than `widthMm` (Wrap::Words breaks inside a word only when the
-    // word alone is wider than the cell). Explicit line feeds always break.
+    // word alone is wider than the cell); line feeds break too. Wrap::None keeps one line, line feeds
+    // shown as blanks.
     Result measure(const FontSpec &font, const QString &text, double widthMm, Wrap wrap);
 
     double lineHeightMm(const FontSpec &font);

@@ -64,6 +64,7 @@ void tst_TextMeasurer::breaks_data()
     QTest::newRow("explicit line feeds always break") << "a\nb\nc" << 50.0 << words << 3 << 3;
     QTest::newRow("no wrap keeps one line however long")
         << QString(40, QLatin1Char('W')) << 10.0 << none << 1 << 1;
+    QTest::newRow("no wrap keeps a line feed from spilling") << "a\nb" << 50.0 << none << 1 << 1;
     QTest::newRow("empty text is one empty line") << "" << 10.0 << words << 1 << 1;
 }
 
