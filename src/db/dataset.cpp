@@ -153,9 +153,7 @@ Field DataSet::fieldByName(const QString &name) const
 
 Field DataSet::field(int index) const
 {
-    if (index < 0 || index >= m_fields.size())
-        throw Error(
-            QStringLiteral("Field index %1 out of range (%2 fields)").arg(index).arg(m_fields.size()));
+    fieldDef(index);
     return Field(this, index);
 }
 
@@ -172,6 +170,14 @@ QList<int> DataSet::resolveFields(const QString &fieldNames) const
         columns.append(index);
     }
     return columns;
+}
+
+const FieldDef &DataSet::fieldDef(int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        throw Error(
+            QStringLiteral("Field index %1 out of range (%2 fields)").arg(column).arg(m_fields.size()));
+    return m_fields.at(column);
 }
 
 void DataSet::requireActive() const
@@ -436,11 +442,9 @@ QVariant DataSet::value(int row, int column) const
 
 QVariant DataSet::currentValue(int column) const
 {
-    if (column < 0 || column >= m_fields.size())
-        throw Error(
-            QStringLiteral("Field index %1 out of range (%2 fields)").arg(column).arg(m_fields.size()));
+    const FieldDef &def = fieldDef(column);
     if (m_pos < 0)
-        return QVariant(m_fields.at(column).type);
+        return QVariant(def.type);
     return value(m_pos, column);
 }
 
@@ -464,7 +468,7 @@ void DataSet::setValue(int column, const QVariant &value)
 {
     if (!m_editing)
         throw Error(QStringLiteral("The data set is not in edit mode"));
-    const FieldDef &def = m_fields.at(column);
+    const FieldDef &def = fieldDef(column);
     m_editBuffer[column] = convertToType(value, def.type, def.name);
 }
 

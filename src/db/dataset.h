@@ -111,6 +111,8 @@ private:
     void setCursor(int viewPos);
     QList<int> resolveFields(const QString &fieldNames) const;
     void requireActive() const;
+    // Throws when the field is gone (the data set was loaded with other fields).
+    const FieldDef &fieldDef(int column) const;
 
     QList<FieldDef> m_fields;
     QList<FieldDef> m_inMemoryFields;

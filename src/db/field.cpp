@@ -10,12 +10,12 @@ namespace db {
 
 QString Field::name() const
 {
-    return m_dataSet->m_fields.at(m_index).name;
+    return m_dataSet->fieldDef(m_index).name;
 }
 
 QMetaType Field::type() const
 {
-    return m_dataSet->m_fields.at(m_index).type;
+    return m_dataSet->fieldDef(m_index).type;
 }
 
 QVariant Field::asVariant() const

@@ -194,6 +194,11 @@ void tst_DataSet::badConversionsAndNamesThrow()
     } catch (const db::Error &e) {
         QVERIFY(e.message().contains("ID_LOTE"));
     }
+    QVERIFY_THROWS_EXCEPTION(db::Error, ds.field(1));
+    const db::Field kept = ds.field(0);
+    ds.load(table({}, {}));
+    QVERIFY_THROWS_EXCEPTION(db::Error, kept.asString());
+    QVERIFY_THROWS_EXCEPTION(db::Error, kept.name());
 }
 
 void tst_DataSet::indexOrdering()
