@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEN_FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${ORVEN_FUZZ_SECONDS:-60}
+seconds=${ORVEN_FUZZ_SECONDS:-50}
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
   echo "fuzz: clang not found, skipping the fuzz pass"

@@ -197,9 +197,20 @@ bool isNumberValue(sqlite3_value *value)
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
 }
 
+[[noreturn]] void yearOutOfRange()
+{
+    oracleError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+}
+
 QString addedDays(const QDateTime &date, double days)
 {
-    return OracleFormat::canonical(date.addSecs(qint64(std::llround(days * 86400.0))));
+    // Beyond ten thousand years no result is a date Oracle could hold.
+    if (!(std::fabs(days) < 3700000.0))
+        yearOutOfRange();
+    const QDateTime moved = date.addSecs(qint64(std::llround(days * 86400.0)));
+    if (!moved.isValid() || moved.date().year() < 1 || moved.date().year() > 9999)
+        yearOutOfRange();
+    return OracleFormat::canonical(moved);
 }
 
 // Oracle's + : numbers add, a date plus a number of days is a date.
@@ -720,6 +731,8 @@ void addMonths(sqlite3_context *context, int, sqlite3_value **argv)
     const QDate d = date->date();
     QDate moved = d.addMonths(intOf(context, argv[1]));
     // The last day of a month moves to the last day of the other month.
+    if (!moved.isValid() || moved.year() < 1 || moved.year() > 9999)
+        yearOutOfRange();
     if (d.day() == d.daysInMonth())
         moved = QDate(moved.year(), moved.month(), moved.daysInMonth());
     resultText(context, OracleFormat::canonical(QDateTime(moved, date->time())));

@@ -834,6 +834,8 @@ private:
              tok(i - 1).kind == Kind::Operator))
             fail(i, QStringLiteral("Comparison with %1 (...) is not supported by the embedded database")
                         .arg(word));
+        if (word == QLatin1String("RECURSIVE") && i > 0 && tok(i - 1).isWord(QLatin1String("WITH")))
+            fail(i, QStringLiteral("WITH RECURSIVE is not valid in Oracle SQL"));
         if (word == QLatin1String("RETURNING"))
             fail(i, QStringLiteral("RETURNING is not supported by the embedded database"));
         if (word == QLatin1String("EXCEPT"))

@@ -290,6 +290,12 @@ void tst_OracleBuiltins::errors_data()
                                     << "ORA-01722";
     QTest::newRow("number minus a date") << "SELECT 1 - TO_DATE('01/03/2024', 'DD/MM/YYYY') FROM DUAL"
                                          << "ORA-00932";
+    QTest::newRow("date pushed past year 9999")
+        << "SELECT TO_DATE('01/01/9999', 'DD/MM/YYYY') + 400 FROM DUAL"
+        << "ORA-01841";
+    QTest::newRow("months pushed past year 9999")
+        << "SELECT ADD_MONTHS(TO_DATE('01/01/2024', 'DD/MM/YYYY'), 100000000) FROM DUAL"
+        << "ORA-01841";
     QTest::newRow("arithmetic on text") << "SELECT 'abc' / 2 FROM DUAL"
                                         << "ORA-01722";
     QTest::newRow("wrong argument count") << "SELECT NVL(1) FROM DUAL"

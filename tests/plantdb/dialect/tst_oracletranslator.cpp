@@ -299,6 +299,8 @@ void tst_OracleTranslator::rejects_data()
     QTest::newRow("comparison with ALL")
         << "SELECT 1 FROM T WHERE A > ALL (SELECT B FROM U)"
         << "Comparison with ALL (...) is not supported by the embedded database at 1:27";
+    QTest::newRow("WITH RECURSIVE") << "WITH RECURSIVE X AS (SELECT 1 A FROM DUAL) SELECT A FROM X"
+                                    << "WITH RECURSIVE is not valid in Oracle SQL at 1:6";
     QTest::newRow("bad DATE literal") << "SELECT DATE '2024-02-30' FROM DUAL"
                                       << "Invalid DATE literal";
 }
