@@ -244,13 +244,13 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         // the first group follows what printed before it; each later one starts a page
         const bool newPage = group->newPage() && opened[size_t(level)];
         opened[size_t(level)] = true;
-        if (chunks.empty() && newPage)
+        // a group whose header prints nothing still starts its page and its outline node
+        if (chunks.empty() && (newPage || (isMain && !group->outlineField().isEmpty()))) {
             chunks.emplace_back();
-        for (Chunk &chunk : chunks) {
-            chunk.keepWithNext = true;
+            chunks.back().context = self.outer;
         }
-        if (chunks.empty() && isMain && !group->outlineField().isEmpty())
-            chunks.emplace_back();
+        for (Chunk &chunk : chunks)
+            chunk.keepWithNext = true;
         if (!chunks.empty()) {
             chunks.front().newPageBefore = newPage;
             if (isMain && !group->outlineField().isEmpty()) {
@@ -357,8 +357,10 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
 
     if (Band *summary = report.band(Band::Type::Summary)) {
         std::vector<Chunk> chunks = renderBand(*summary, report, xMm, chain, false);
-        if (chunks.empty() && summary->startsNewPage() && summary->isVisible())
+        if (chunks.empty() && summary->startsNewPage() && summary->isVisible()) {
             chunks.emplace_back();
+            chunks.back().context = chain;
+        }
         if (!chunks.empty())
             chunks.front().newPageBefore = summary->startsNewPage();
         for (Chunk &chunk : chunks)
