@@ -120,6 +120,8 @@ private slots:
     void logoStretchedOrScaled_data();
     void logoStretchedOrScaled();
     void circularPlacementDoesNotHang();
+    void autoSizeFollowsTheText_data();
+    void autoSizeFollowsTheText();
 };
 
 void tst_ReportLayout::eachChamberStartsANewPage()
@@ -786,6 +788,35 @@ void tst_ReportLayout::circularPlacementDoesNotHang()
     const Document doc = r->generate();
     QCOMPARE(named(doc, QStringLiteral("a")).size(), 1);
     QCOMPARE(named(doc, QStringLiteral("b")).size(), 1);
+}
+
+void tst_ReportLayout::autoSizeFollowsTheText_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("rightEdgeStays");
+    QTest::newRow("right-aligned keeps its right edge") << int(Qt::AlignRight) << true;
+    QTest::newRow("left-aligned grows to the right") << int(Qt::AlignLeft) << false;
+}
+
+void tst_ReportLayout::autoSizeFollowsTheText()
+{
+    QFETCH(int, alignment);
+    QFETCH(bool, rightEdgeStays);
+    const QString text = QStringLiteral("SERVIÇO DE INSPEÇÃO FEDERAL - SIF 1234");
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf({}, keep));
+    Element *sif =
+        r->band(Band::Type::PageHeader)->addLabel(QStringLiteral("ppDBText21"), QRectF(150, 10, 20, 4), text);
+    sif->setAutoSize(true);
+    sif->setAlignment(Qt::Alignment(alignment));
+
+    const QRectF rect = named(r->generate(), QStringLiteral("ppDBText21")).first().item.rectMm;
+    QCOMPARE(rect.width(), TextMeasurer::instance().textWidthMm(FontSpec{}, text));
+    QVERIFY(rect.width() > 20);
+    if (rightEdgeStays)
+        QCOMPARE(rect.right(), 10.0 + 170);
+    else
+        QCOMPARE(rect.left(), 10.0 + 150);
 }
 
 QTEST_MAIN(tst_ReportLayout)
