@@ -1,0 +1,87 @@
+#pragma once
+
+#include "datasettablemodel.h"
+#include "db/dataset.h"
+#include "db/query.h"
+#include "pgStyle.h"
+#include "searchclause.h"
+
+#include <QDialog>
+#include <QVariant>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+namespace db {
+class Connection;
+}
+
+namespace Ui {
+class TF_PesquisaGlobal7;
+}
+
+// The generic modal pick list: runs a caller's SELECT, lets the user narrow the rows by a typed
+// search on one column and re-sort them by a column title, and returns one column of the confirmed
+// row. One instance serves every opening; the search text, the case mode and the search button's
+// state carry over from one opening to the next.
+class TF_PesquisaGlobal7 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal7(db::Connection &connection, QWidget *parent = nullptr);
+    ~TF_PesquisaGlobal7() override;
+
+    // Shows the rows of SQL (a plain query without terminator) and blocks until the dialog closes.
+    // ResultField, DefaultField and DefaultOperator are 1-based; DefaultField counts a ROWID column.
+    // Returns the ResultField value of the current row when closed with OK, as the database
+    // delivered it; a null QVariant otherwise or when there is no row. A failure of the statement,
+    // or a ResultField beyond the fields, throws db::Error.
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString &OrderField);
+
+    lookup::SearchClause::Predicate Predicado(const QString &operador, const QString &valor) const;
+
+    // Handlers. Called directly they throw on failure; the dialog's own signals run them through
+    // the library's error box.
+    void B_OKClick();
+    void B_CancelaClick();
+    void B_LocalizaClick();
+    void Localizar1Click();
+    void Pesquisar1Click();
+    void OK1Click();
+    void Cancela1Click();
+    void Word_SearchKeyDown(int key);
+    void Word_SearchChange();
+    void DBGrid1TitleClick(int column);
+    void DBGrid1DblClick();
+    void FormShow();
+    void cdsMainAfterOpen();
+
+    bool searchMode() const { return m_searchMode; }
+
+    db::Query query;
+    db::DataSet cdsMain;
+    lookup::DataSetTableModel DataSource1;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *Pesquisar1 = nullptr;
+    QAction *OK1 = nullptr;
+    QAction *Cancela1 = nullptr;
+    QAction *Localizar1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    lookup::SearchClause::CaseMode caseMode() const;
+    void reopen();
+
+    std::unique_ptr<Ui::TF_PesquisaGlobal7> ui;
+    bool m_searchMode = false;
+};
+
+// The library-wide instance, created at start-up and freed by LibExit.
+extern TF_PesquisaGlobal7 *F_PesquisaGlobal7;
