@@ -71,7 +71,7 @@ QImage PageThumbnailModel::thumbnail(int index) const
     const QSize size = thumbnailSize();
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    {
+    if (m_document.pageSizeMm.width() > 0) {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                QPainter::SmoothPixmapTransform);
