@@ -921,12 +921,50 @@ private:
         return out;
     }
 
+    bool isComparison(int i) const
+    {
+        static const QSet<QString> comparisons{
+            QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="),
+            QStringLiteral("<"), QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+        return tok(i).kind == Kind::Operator && comparisons.contains(tok(i).text);
+    }
+
+    // GROUP BY 1 groups by the constant 1 on Oracle but by the first column on SQLite.
+    void rejectGroupByPosition(int from, int end) const
+    {
+        int depth = 0;
+        for (int k = from; k < end; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")))
+                --depth;
+            if (depth < 0 ||
+                (depth == 0 &&
+                 (tok(k).isWord(QLatin1String("HAVING")) || tok(k).isWord(QLatin1String("ORDER")) ||
+                  tok(k).isWord(QLatin1String("UNION")) || tok(k).isWord(QLatin1String("MINUS")) ||
+                  tok(k).isWord(QLatin1String("INTERSECT")))))
+                return;
+            const bool itemStart = k == from || (depth == 0 && tok(k - 1).isOperator(QLatin1String(",")));
+            const bool itemEnd = k + 1 >= end || tok(k + 1).isOperator(QLatin1String(",")) ||
+                                 isStructural(k + 1) || tok(k + 1).isOperator(QLatin1String(")"));
+            if (depth == 0 && itemStart && itemEnd && tok(k).kind == Kind::Number)
+                fail(k,
+                     QStringLiteral("GROUP BY a column position is not supported by the embedded database; "
+                                    "name the expression"));
+        }
+    }
+
     // Translates [begin, end) token by token, parsing expressions where they start.
     QString walk(int begin, int end, Clause clause = Clause::None)
     {
         const Depth depth(*this, begin);
         QString out;
         bool tableExpected = false;
+        int selectWithoutFrom = -1; // SQLite takes a SELECT without FROM, Oracle does not
+        auto requireFrom = [&] {
+            if (selectWithoutFrom >= 0)
+                fail(selectWithoutFrom, QStringLiteral("FROM keyword not found (Oracle needs FROM DUAL)"));
+        };
         int i = begin;
         while (i < end) {
             const SqlToken &t = tok(i);
@@ -946,25 +984,41 @@ private:
                 continue;
             }
             if (t.kind == Kind::Identifier && isStructural(i)) {
+                if (clause == Clause::SelectList &&
+                    (word == QLatin1String("AND") || word == QLatin1String("OR") ||
+                     word == QLatin1String("NOT") || word == QLatin1String("IS") ||
+                     word == QLatin1String("IN") || word == QLatin1String("LIKE") ||
+                     word == QLatin1String("BETWEEN") || word == QLatin1String("EXISTS")))
+                    fail(i, QStringLiteral("A condition is not a value in Oracle SQL (use CASE)"));
                 if (word == QLatin1String("SELECT")) {
+                    requireFrom();
+                    selectWithoutFrom = i;
                     clause = Clause::SelectList;
+                } else if (word == QLatin1String("GROUP") && tok(i + 1).isWord(QLatin1String("BY"))) {
+                    rejectGroupByPosition(i + 2, end);
+                    clause = Clause::Expression;
                 } else if (word == QLatin1String("FROM") || word == QLatin1String("JOIN")) {
+                    if (word == QLatin1String("FROM"))
+                        selectWithoutFrom = -1;
                     clause = Clause::From;
                     tableExpected = true;
                 } else if (word == QLatin1String("AS") && clause == Clause::From) {
                     fail(i, QStringLiteral("AS before a table alias is not valid in Oracle SQL"));
                 } else if (word == QLatin1String("ORDER") && tok(i + 1).isWord(QLatin1String("BY"))) {
+                    requireFrom();
                     out += spelled(i) + spelled(i + 1);
                     i += 2;
                     out += orderBy(i, end);
                     clause = Clause::Expression;
                     continue;
                 } else if (word == QLatin1String("MINUS")) {
+                    requireFrom();
                     out += lead(i) + QStringLiteral("EXCEPT");
                     clause = Clause::None;
                     ++i;
                     continue;
                 } else if (word == QLatin1String("UNION") || word == QLatin1String("INTERSECT")) {
+                    requireFrom();
                     clause = Clause::None;
                 } else if (word != QLatin1String("LEFT") && word != QLatin1String("RIGHT") &&
                            word != QLatin1String("FULL") && word != QLatin1String("INNER") &&
@@ -992,12 +1046,15 @@ private:
                 out += additive(i, end);
                 continue;
             }
+            if (clause == Clause::SelectList && isComparison(i))
+                fail(i, QStringLiteral("A condition is not a value in Oracle SQL (use CASE)"));
             if (t.isOperator(QLatin1String("^=")))
                 out += lead(i) + QStringLiteral("<>");
             else
                 out += spelled(i);
             ++i;
         }
+        requireFrom();
         return out;
     }
 

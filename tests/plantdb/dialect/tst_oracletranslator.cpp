@@ -134,6 +134,13 @@ void tst_OracleTranslator::translates_data()
     QTest::newRow("unquoted names come out in upper case as Oracle names its columns")
         << "select c.descricao, 1 campo_ordem, x \"Data\" from (select 1 x from dual) c where :Id = 1"
         << "select C.DESCRICAO, 1 CAMPO_ORDEM, X \"Data\" from (select 1 X from DUAL) C where :Id = 1";
+    QTest::newRow("conditions inside CASE and subqueries of the select list are fine")
+        << "SELECT CASE WHEN A = 1 AND B IS NULL THEN 1 END, (SELECT COUNT(*) FROM U WHERE U.X = T.A) FROM T "
+           "GROUP BY A, "
+           "B + 1, 2 * A"
+        << "SELECT CASE WHEN A = 1 AND B IS NULL THEN 1 END, (SELECT COUNT(*) FROM U WHERE U.X = T.A) FROM T "
+           "GROUP BY A, "
+           "ORA_ADD(B, 1), 2 * A";
     QTest::newRow("non-plant schema left alone") << "SELECT 1 FROM SYS.T"
                                                  << "SELECT 1 FROM SYS.T";
 }
@@ -301,6 +308,19 @@ void tst_OracleTranslator::rejects_data()
         << "Comparison with ALL (...) is not supported by the embedded database at 1:27";
     QTest::newRow("WITH RECURSIVE") << "WITH RECURSIVE X AS (SELECT 1 A FROM DUAL) SELECT A FROM X"
                                     << "WITH RECURSIVE is not valid in Oracle SQL at 1:6";
+    QTest::newRow("SELECT without FROM") << "SELECT 1"
+                                         << "FROM keyword not found (Oracle needs FROM DUAL) at 1:1";
+    QTest::newRow("union branch without FROM") << "SELECT A FROM T UNION ALL SELECT 2 ORDER BY 1"
+                                               << "FROM keyword not found (Oracle needs FROM DUAL) at 1:27";
+    QTest::newRow("subquery without FROM") << "SELECT (SELECT 1) FROM DUAL"
+                                           << "FROM keyword not found";
+    QTest::newRow("condition as a value") << "SELECT A = 1 FROM T"
+                                          << "A condition is not a value in Oracle SQL (use CASE) at 1:10";
+    QTest::newRow("IS NULL as a value") << "SELECT A IS NULL FROM T"
+                                        << "A condition is not a value";
+    QTest::newRow("GROUP BY position")
+        << "SELECT A, COUNT(*) FROM T GROUP BY 1"
+        << "GROUP BY a column position is not supported by the embedded database";
     QTest::newRow("bad DATE literal") << "SELECT DATE '2024-02-30' FROM DUAL"
                                       << "Invalid DATE literal";
 }
