@@ -149,6 +149,31 @@ std::optional<QSqlQuery> runStatements(Connection &connection, const QStringList
     return last;
 }
 
+// An expression column has no declared type and takes the type of its values. On the embedded
+// database one column may hold whole numbers on some rows and decimals on others (NVL(PH, 0)):
+// the column becomes wide enough for all of them instead of failing on the first decimal.
+void widenColumn(QueryResult &result, int column, QMetaType incoming)
+{
+    FieldDef &field = result.fields[column];
+    QMetaType wider;
+    if (!field.type.isValid())
+        wider = incoming;
+    else if (isIntegralType(field.type) && isIntegralType(incoming))
+        wider = QMetaType::fromType<qint64>();
+    else if (isNumericType(field.type) && isNumericType(incoming))
+        wider = QMetaType::fromType<double>();
+    else
+        wider = QMetaType::fromType<QString>();
+    if (wider == field.type)
+        return;
+    const bool hadType = field.type.isValid();
+    field.type = wider;
+    if (!hadType)
+        return; // earlier rows of this column are all null
+    for (QVariantList &row : result.rows)
+        row[column] = convertToType(row.at(column), wider, field.name);
+}
+
 } // namespace
 
 int Query::exec()
@@ -167,8 +192,11 @@ QueryResult Query::open()
     const Backend &backend = m_connection->backend();
     const QSqlRecord record = query->record();
     const int columns = record.count();
-    for (int i = 0; i < columns; ++i)
-        result.fields.append(FieldDef{record.fieldName(i), backend.columnType(*query, i)});
+    QList<QMetaType> declared;
+    for (int i = 0; i < columns; ++i) {
+        declared.append(backend.columnType(*query, i));
+        result.fields.append(FieldDef{record.fieldName(i), declared.at(i)});
+    }
 
     while (query->next()) {
         QVariantList row;
@@ -176,13 +204,14 @@ QueryResult Query::open()
         for (int i = 0; i < columns; ++i) {
             FieldDef &field = result.fields[i];
             QVariant value = query->value(i);
+            if (!value.isNull())
+                value = backend.fromDriver(value, declared.at(i));
             if (value.isNull()) {
                 row.append(field.type.isValid() ? QVariant(field.type) : QVariant());
                 continue;
             }
-            value = backend.fromDriver(value, field.type);
-            if (!field.type.isValid())
-                field.type = value.metaType();
+            if (!declared.at(i).isValid() && value.metaType() != field.type)
+                widenColumn(result, i, value.metaType());
             row.append(convertToType(value, field.type, field.name));
         }
         result.rows.append(std::move(row));

@@ -116,6 +116,10 @@ QVariant convertToType(const QVariant &value, QMetaType type, const QString &fie
     case QMetaType::QString:
         if (isIntegralType(value.metaType()))
             return QVariant(QString::number(value.toLongLong()));
+        if (isNumericType(value.metaType()))
+            return QVariant(QString::number(value.toDouble(), 'g', 15));
+        if (value.metaType().id() == QMetaType::QDateTime)
+            return QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         break;
     default:
         break;

@@ -35,6 +35,8 @@ private slots:
     void execReportsRowsAffected();
     void editedLinesAreWhatRuns();
     void columnTypes();
+    void expressionColumnWidensToFitItsValues_data();
+    void expressionColumnWidensToFitItsValues();
     void valueWiderThanItsColumnIsRefused();
     void tempQueryIsFreedWhenItFails();
 
@@ -287,6 +289,46 @@ void tst_Query::columnTypes()
     QCOMPARE(r.fields.at(1).type, QMetaType::fromType<QString>());
     QVERIFY(r.rows.at(0).at(1).isNull());
     QCOMPARE(r.fields.at(2).type, QMetaType::fromType<QDateTime>());
+}
+
+void tst_Query::expressionColumnWidensToFitItsValues_data()
+{
+    QTest::addColumn<QString>("values"); // the column's values, row by row, as SQL
+    QTest::addColumn<QMetaType>("type");
+    QTest::addColumn<QVariantList>("expected");
+    QTest::newRow("pH with a default of 0 before the readings")
+        << "NULL, 0, 5.8, 7" << QMetaType::fromType<double>() << QVariantList{QVariant(), 0.0, 5.8, 7.0};
+    QTest::newRow("whole numbers stay whole")
+        << "3, NULL, 4" << QMetaType::fromType<qint64>() << QVariantList{3LL, QVariant(), 4LL};
+    QTest::newRow("numbers and text become text")
+        << "1, 'GRAX', 2.5" << QMetaType::fromType<QString>() << QVariantList{"1", "GRAX", "2.5"};
+    QTest::newRow("date text and plain text stay text as stored")
+        << "'2026-12-15 00:00:00', 'sem data'" << QMetaType::fromType<QString>()
+        << QVariantList{"2026-12-15 00:00:00", "sem data"};
+}
+
+void tst_Query::expressionColumnWidensToFitItsValues()
+{
+    QFETCH(QString, values);
+    QFETCH(QMetaType, type);
+    QFETCH(QVariantList, expected);
+    QStringList selects;
+    const QStringList parts = values.split(", ");
+    for (int i = 0; i < parts.size(); ++i)
+        selects << QStringLiteral("SELECT %1 AS O, %2 AS V").arg(i).arg(parts.at(i));
+    db::Query q(*m_connection);
+    q.setSql("SELECT V FROM (" + selects.join(" UNION ALL ") + ") ORDER BY O");
+    const db::QueryResult r = q.open();
+    QCOMPARE(r.fields.at(0).type, type);
+    QCOMPARE(r.rows.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QVariant v = r.rows.at(i).at(0);
+        QCOMPARE(v.isNull(), expected.at(i).isNull());
+        if (!v.isNull()) {
+            QCOMPARE(v.metaType(), type);
+            QCOMPARE(v.toString(), expected.at(i).toString());
+        }
+    }
 }
 
 void tst_Query::valueWiderThanItsColumnIsRefused()
