@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -1136,6 +1137,9 @@ void DemoGenerator::generate(const QString &path)
         // A half-written demo file is deleted anyway, so waiting for the disk after every day buys nothing.
         QSqlQuery pragma(database);
         execOrThrow(pragma, QStringLiteral("PRAGMA synchronous = OFF"));
+        // A big day must stay in memory until its commit: a cache that spills mid-transaction makes
+        // the cost per head grow with the day's size.
+        execOrThrow(pragma, QStringLiteral("PRAGMA cache_size = -131072"));
         execOrThrow(pragma, QStringLiteral("PRAGMA foreign_keys = ON"));
         createSchema(database);
         PlantWriter writer(database, m_options);
@@ -1146,11 +1150,14 @@ void DemoGenerator::generate(const QString &path)
                 .insert({QStringLiteral("ORVEN_USER"), role.salt(), role.hash()});
             writer.writeMasterData();
         });
+        QElapsedTimer timer;
+        timer.start();
         for (int i = 0; i < m_options.days; ++i) {
             const QDate day = m_options.lastDay.addDays(i - m_options.days + 1);
             transaction(database, [&] { writer.writeDay(day, i); });
             qCDebug(lcDemo) << "slaughter day" << day << "written";
         }
+        m_daysNanoseconds = timer.nsecsElapsed();
     } catch (...) {
         QFile::remove(path);
         throw;

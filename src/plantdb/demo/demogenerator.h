@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 
 namespace plantdb {
@@ -46,6 +47,9 @@ public:
     // file it started.
     void generate(const QString &path);
 
+    // Time the last generate() spent writing the slaughter days (master data and schema excluded).
+    qint64 daysNanoseconds() const { return m_daysNanoseconds; }
+
     // Counts what the database at path holds. Throws db::Error.
     static Summary summarize(const QString &path);
 
@@ -54,6 +58,7 @@ public:
 
 private:
     Options m_options;
+    qint64 m_daysNanoseconds = 0;
 };
 
 } // namespace plantdb
