@@ -8,7 +8,9 @@ TempQuery::~TempQuery() = default;
 
 DataSet &TempQuery::openDataSet()
 {
-    m_dataSet = std::make_unique<DataSet>();
+    // Re-running keeps the same data set, so a reference from an earlier run stays valid.
+    if (!m_dataSet)
+        m_dataSet = std::make_unique<DataSet>();
     m_dataSet->open(*this);
     return *m_dataSet;
 }

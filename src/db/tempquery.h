@@ -15,7 +15,8 @@ public:
     explicit TempQuery(Connection &connection);
     ~TempQuery() override;
 
-    // Runs the statement and returns its rows as a data set owned by this query.
+    // Runs the statement and returns its rows as a data set owned by this query; running it again
+    // refreshes that same data set.
     DataSet &openDataSet();
 
 private:
