@@ -37,6 +37,8 @@ public:
     // An in-memory field appended after the query's fields on every open (e.g. a Boolean SEL).
     void addInMemoryField(const QString &name, QMetaType type, const QVariant &initialValue = {});
 
+    // Runs the query and reads every row; on failure the data set is left closed, never holding the
+    // rows of an earlier run.
     void open();
     void open(Query &query);
     // Loads rows that do not come from a query (tests, derived lists).
@@ -58,7 +60,10 @@ public:
     QString indexFieldNames() const { return m_indexFieldNames; }
 
     // Shows only the rows whose detailFields equal the masterFields of master's current row, and
-    // follows the master's cursor. detailFields defaults to masterFields. A null master unlinks.
+    // follows the master's cursor (back on its first row after every master move). detailFields
+    // defaults to masterFields; link values compare by value across number types. Details are
+    // updated before the master's own signals, and a failure while following (a link field gone)
+    // closes the detail and leaves the master's call. A null master unlinks.
     void setMaster(DataSet *master, const QString &masterFields, const QString &detailFields = {});
     DataSet *master() const { return m_master; }
 
