@@ -343,13 +343,16 @@ void anomalias(sqlite3_context *context, PlantSession &session, double record, c
                bool onlyDisqualifying, const std::optional<QString> &namedPoint, qint64 fromOrder,
                qint64 toOrder)
 {
-    Running query(session, "SELECT DISTINCT H.CODIGO_MOTIVO"
+    // GROUP BY rather than DISTINCT: with DISTINCT SQLite would build the control-point view anew
+    // for every call instead of joining its table by key.
+    Running query(session, "SELECT H.CODIGO_MOTIVO"
                            "  FROM ORVEN_PEC__HISTORICO_ANOMALIA H"
                            "  LEFT JOIN ORVEN_PEC__V_DESCRICAO_PONTO_CONTROLE V"
                            "    ON V.PONTO_CONTROLE = H.PONTO_CONTROLE"
                            " WHERE H.ID_REGISTRO_ABATE = ?1 AND H.BANDA = ?2"
                            "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
                            "   AND (H.PONTO_CONTROLE = ?4 OR COALESCE(V.ORDEM, 0) BETWEEN ?5 AND ?6)"
+                           " GROUP BY H.CODIGO_MOTIVO"
                            " ORDER BY H.CODIGO_MOTIVO");
     query.bind(1, record);
     query.bind(2, band);

@@ -155,15 +155,14 @@ CREATE TABLE ORVEN_PEC__MOTIVO_DESCLASSIFICACAO (
 CREATE TABLE ORVEN_PEC__PONTO_CONTROLE (
     PONTO_CONTROLE VARCHAR2(10) NOT NULL PRIMARY KEY,
     DESCRICAO      VARCHAR2(60) NOT NULL,
-    ORDEM          NUMBER(3,0)  NOT NULL,
-    ATIVO          NUMBER(1,0)  DEFAULT 1 NOT NULL CHECK (ATIVO IN (0, 1))
+    ORDEM          NUMBER(3,0)  NOT NULL
 );
 
--- The control points in use; a retired point drops out of it.
+-- Control points with their order. Kept a plain projection: SQLite can then merge it into the
+-- outer joins that read it instead of materialising it for every lookup.
 CREATE VIEW ORVEN_PEC__V_DESCRICAO_PONTO_CONTROLE AS
 SELECT PONTO_CONTROLE, DESCRICAO, ORDEM
-  FROM ORVEN_PEC__PONTO_CONTROLE
- WHERE ATIVO = 1;
+  FROM ORVEN_PEC__PONTO_CONTROLE;
 
 CREATE TABLE ORVEN_PEC__PROPRIEDADE_RURAL (
     ID_PROPRIEDADE_RURAL     NUMBER(8,0)   NOT NULL PRIMARY KEY,
