@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEN_FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${ORVEN_FUZZ_SECONDS:-50}
+# The whole script (build included) stays near two minutes unless ORVEN_FUZZ_SECONDS says otherwise.
+budget=110
+started=$SECONDS
 
 if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
   echo "fuzz: clang not found, skipping the fuzz pass"
@@ -19,15 +21,19 @@ if ! clang++ -fsanitize=fuzzer,address "$probe/p.cpp" -o "$probe/p" >/dev/null 2
   exit 0
 fi
 
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DORVEN_FUZZ=ON >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 1; }
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DORVEN_FUZZ=ON >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --target fuzz_dialect -j2
 
 # New inputs go to a working corpus in the build tree; the committed seeds stay as they are.
 work="$build/corpus/dialect"
 artifacts="$build/artifacts/"
 mkdir -p "$work" "$artifacts"
+seconds=$((budget - (SECONDS - started)))
+if [ "$seconds" -lt 20 ]; then seconds=20; fi
+seconds=${ORVEN_FUZZ_SECONDS:-$seconds}
 echo "fuzz: running fuzz_dialect for ${seconds}s"
 "$build/fuzz/fuzz_dialect" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=4096 \
   -artifact_prefix="$artifacts" -print_final_stats=1 "$work" "$root/fuzz/corpus/dialect"
