@@ -171,6 +171,10 @@ void tst_EmbeddedBackend::companyBelongsToTheConnection()
     QCOMPARE(row(*first, get).first().toDouble(), 12.0);
     QCOMPARE(row(*second, get).first().toDouble(), 13.0);
 
+    // A company that is no number is refused and the session keeps the one it had.
+    QVERIFY_THROWS_EXCEPTION(db::Error, exec(*first, "BEGIN ORVEN.PKG_ORVEN.SET_EMPRESA('doze'); END;"));
+    QCOMPARE(row(*first, get).first().toDouble(), 12.0);
+
     first->close();
     first->open();
     QVERIFY2(row(*first, get).first().isNull(), "a new session starts without company");
