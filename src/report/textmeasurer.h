@@ -10,8 +10,9 @@
 namespace report {
 
 // Measures and breaks text the same way for every output device: one reference resolution
-// (1/100 point), design metrics, no hinting, and the installed faces the output draws with.
-// Needs a QGuiApplication (the font database). Not thread-safe: layout runs on the UI thread.
+// (1/10 point; glyph sizes far above that make PDF output slow), design metrics, no hinting, and the
+// installed faces the output draws with. Needs a QGuiApplication (the font database). Not thread-safe: layout
+// runs on the UI thread.
 class TextMeasurer
 {
 public:
@@ -40,7 +41,7 @@ public:
     double ascentMm(const FontSpec &font);
     double textWidthMm(const FontSpec &font, const QString &line);
 
-    // The font at the reference resolution (pixel size = points × 100). Painting scales the painter
+    // The font at the reference resolution (pixel size = points × 10). Painting scales the painter
     // by 1 / unitsPerMm and draws with this font, so it shows exactly what was measured.
     QFont referenceFont(const FontSpec &font);
 
@@ -48,7 +49,7 @@ public:
     // a family the system does not have falls back to Liberation Sans too, so it still measures.
     static QString resolveFamily(const QString &family);
 
-    static constexpr double unitsPerPoint = 100.0;
+    static constexpr double unitsPerPoint = 10.0;
     static constexpr double unitsPerMm = unitsPerPoint * 72.0 / 25.4;
 
 private:

@@ -96,7 +96,7 @@ void tst_TextMeasurer::sameTextSameLinesWhateverTheScreen()
 {
     // the measurement must not follow the screen's resolution: the font is sized in reference units
     const QFont font = TextMeasurer::instance().referenceFont(FontSpec{});
-    QCOMPARE(font.pixelSize(), 800);
+    QCOMPARE(font.pixelSize(), 80); // 8 pt at 10 units per point
     QCOMPARE(font.hintingPreference(), QFont::PreferNoHinting);
     const QString text = QStringLiteral("Motivo Desclassificação");
     const auto first = TextMeasurer::instance().measure(FontSpec{}, text, 30, TextMeasurer::Wrap::Words);
