@@ -44,6 +44,39 @@ QChar closingQuoteFor(QChar open)
     }
 }
 
+// End of the string literal that starts at from: 'text' with '' inside, or q'[text]' whose closing
+// bracket and quote end it.
+qsizetype endOfLiteral(const QString &sql, qsizetype from, const SqlToken &token)
+{
+    const qsizetype n = sql.size();
+    if (sql.at(from) != QLatin1Char('\'')) {
+        if (from + 2 >= n)
+            throw DialectError(QStringLiteral("Unterminated string literal"), token.line, token.column);
+        const QChar open = sql.at(from + 2);
+        if (open.isSpace())
+            throw DialectError(QStringLiteral("Invalid quote delimiter in q'' literal"), token.line,
+                               token.column);
+        const QString close = QString(closingQuoteFor(open)) + QLatin1Char('\'');
+        const qsizetype at = sql.indexOf(close, from + 3);
+        if (at < 0)
+            throw DialectError(QStringLiteral("Unterminated string literal"), token.line, token.column);
+        return at + 2;
+    }
+    qsizetype end = from + 1;
+    for (;;) {
+        if (end >= n)
+            throw DialectError(QStringLiteral("Unterminated string literal"), token.line, token.column);
+        if (sql.at(end) == QLatin1Char('\'')) {
+            if (end + 1 < n && sql.at(end + 1) == QLatin1Char('\'')) {
+                end += 2;
+                continue;
+            }
+            return end + 1;
+        }
+        ++end;
+    }
+}
+
 } // namespace
 
 QString SqlToken::unquoted() const
@@ -54,9 +87,10 @@ QString SqlToken::unquoted() const
         return inner;
     }
     if (kind == Kind::String) {
-        if (text.size() >= 5 && (text.at(0) == QLatin1Char('q') || text.at(0) == QLatin1Char('Q')))
-            return text.mid(3, text.size() - 5);
-        QString inner = text.mid(1, text.size() - 2);
+        const QString literal = text.startsWith(QLatin1Char('n'), Qt::CaseInsensitive) ? text.mid(1) : text;
+        if (literal.startsWith(QLatin1Char('q'), Qt::CaseInsensitive))
+            return literal.mid(3, literal.size() - 5);
+        QString inner = literal.mid(1, literal.size() - 2);
         inner.replace(QLatin1String("''"), QLatin1String("'"));
         return inner;
     }
@@ -107,27 +141,22 @@ QList<SqlToken> SqlTokenizer::tokenize(const QString &sql)
             if (close < 0)
                 throw DialectError(QStringLiteral("Unterminated comment"), token.line, token.column);
             end = close + 2;
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') &&
-                   i + 2 < n) {
-            // q'[...]' lets a literal hold quotes without doubling them.
+        } else if ((c == QLatin1Char('n') || c == QLatin1Char('N')) && i + 1 < n &&
+                   (next == QLatin1Char('\'') || ((next == QLatin1Char('q') || next == QLatin1Char('Q')) &&
+                                                  i + 2 < n && sql.at(i + 2) == QLatin1Char('\'')))) {
+            // N'...' and Nq'[...]' (national text) hold the same text as plain literals here.
             token.kind = SqlToken::Kind::String;
-            const QChar open = sql.at(i + 2);
-            if (open.isSpace())
-                throw DialectError(QStringLiteral("Invalid quote delimiter in q'' literal"), token.line,
-                                   token.column);
-            const QString close = QString(closingQuoteFor(open)) + QLatin1Char('\'');
-            const qsizetype at = sql.indexOf(close, i + 3);
-            if (at < 0)
-                throw DialectError(QStringLiteral("Unterminated string literal"), token.line, token.column);
-            end = at + 2;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            token.kind = c == QLatin1Char('\'') ? SqlToken::Kind::String : SqlToken::Kind::QuotedIdentifier;
+            end = endOfLiteral(sql, i + 1, token);
+        } else if (((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'')) ||
+                   c == QLatin1Char('\'')) {
+            token.kind = SqlToken::Kind::String;
+            end = endOfLiteral(sql, i, token);
+        } else if (c == QLatin1Char('"')) {
+            token.kind = SqlToken::Kind::QuotedIdentifier;
             for (;;) {
                 if (end >= n)
-                    throw DialectError(token.kind == SqlToken::Kind::String
-                                           ? QStringLiteral("Unterminated string literal")
-                                           : QStringLiteral("Unterminated quoted identifier"),
-                                       token.line, token.column);
+                    throw DialectError(QStringLiteral("Unterminated quoted identifier"), token.line,
+                                       token.column);
                 if (sql.at(end) == c) {
                     if (end + 1 < n && sql.at(end + 1) == c) {
                         end += 2;

@@ -81,6 +81,8 @@ void tst_OracleTranslator::translates_data()
                                        << "SELECT 'it''s' FROM DUAL";
     QTest::newRow("q-quote literal becomes a plain literal") << "SELECT q'[it's]' FROM DUAL"
                                                              << "SELECT 'it''s' FROM DUAL";
+    QTest::newRow("national literals become plain literals") << "SELECT N'ção', Nq'[it's]' FROM DUAL"
+                                                             << "SELECT 'ção', 'it''s' FROM DUAL";
     QTest::newRow("order by gets Oracle's NULL placement")
         << "SELECT A FROM T ORDER BY A, B DESC, C ASC, D DESC NULLS LAST"
         << "SELECT A FROM T ORDER BY A NULLS LAST, B DESC NULLS FIRST, C ASC NULLS LAST, D DESC NULLS LAST";
@@ -271,6 +273,10 @@ void tst_OracleTranslator::rejects_data()
                                          << "Unterminated string literal at 1:8";
     QTest::newRow("unterminated comment") << "SELECT 1\n  /* x FROM DUAL"
                                           << "Unterminated comment at 2:3";
+    QTest::newRow("unterminated q-quote") << "SELECT q'[abc' FROM DUAL"
+                                          << "Unterminated string literal at 1:8";
+    QTest::newRow("q-quote cut short") << "SELECT q'"
+                                       << "Unterminated string literal at 1:8";
     QTest::newRow("unterminated quoted identifier") << "SELECT \"abc FROM DUAL"
                                                     << "Unterminated quoted identifier at 1:8";
     QTest::newRow("missing parenthesis") << "SELECT NVL(A, 1 FROM T"

@@ -31,6 +31,11 @@ void tst_SqlTokenizer::kinds_data()
         << "\"a\"\"b\"" << QList<int>{int(K::QuotedIdentifier)} << QStringList{"\"a\"\"b\""};
     QTest::newRow("q-quote holds quotes")
         << "q'[it's]'" << QList<int>{int(K::String)} << QStringList{"q'[it's]'"};
+    QTest::newRow("national literals")
+        << "N'ção' nq'<a'b>'" << QList<int>{int(K::String), int(K::Whitespace), int(K::String)}
+        << QStringList{"N'ção'", " ", "nq'<a'b>'"};
+    QTest::newRow("name ending in n before a literal")
+        << "in'x'" << QList<int>{int(K::Identifier), int(K::String)} << QStringList{"in", "'x'"};
     QTest::newRow("parameter names with $ and #")
         << ":a$1#b" << QList<int>{int(K::Parameter)} << QStringList{":a$1#b"};
     QTest::newRow("assignment is not a parameter")
