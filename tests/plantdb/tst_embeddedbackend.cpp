@@ -247,6 +247,15 @@ void tst_EmbeddedBackend::columnTypes()
     QVariant converted = expected;
     QVERIFY(converted.convert(type));
     QCOMPARE(actual, converted);
+
+    // A column of a table has its type before any row is read, also when there is none.
+    if (QTest::currentDataTag() == QLatin1String("date expression is a date-time") ||
+        QTest::currentDataTag() == QLatin1String("text expression stays text"))
+        return;
+    query.sql().append(QStringLiteral("AND 1 = 0"));
+    const db::QueryResult empty = query.open();
+    QVERIFY(empty.rows.isEmpty());
+    QCOMPARE(empty.fields.first().type, type);
 }
 
 void tst_EmbeddedBackend::datesBindInTheStoredForm()
