@@ -8,4 +8,14 @@ build=${ORVEN_BUILD_DIR:-$root/build}
 out=${ORVEN_OUT_DIR:-$root/out}
 mkdir -p "$out"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Prints what the new database holds (companies, lines, chambers, days, lots, carcasses, sides,
+# readings, anomalies) and its last slaughter day.
 "$build/apps/cli/orven-reports" demo-db "$out/demo.db" --force "$@"
+# Without ORVEN_ROLE_PASSWORD, demo-db made up the role password and left it in demo.db.env (owner
+# only); later steps read it from there without ever printing it.
+if [ -z "${ORVEN_ROLE_PASSWORD:-}" ] && [ -f "$out/demo.db.env" ]; then
+  set -a
+  # shellcheck disable=SC1091
+  . "$out/demo.db.env"
+  set +a
+fi
