@@ -15,16 +15,22 @@ namespace report {
 
 namespace {
 
+// Millimetres with at most two decimals, trailing zeros dropped ("61.3", "8").
 QByteArray number(double value)
 {
-    double rounded = std::round(value * 100) / 100;
-    if (rounded == 0)
-        rounded = 0; // no "-0"
-    QByteArray text = QByteArray::number(rounded, 'f', 2);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
+    long long cents = std::llround(value * 100);
+    QByteArray text;
+    if (cents < 0) {
+        text.append('-');
+        cents = -cents;
+    }
+    text.append(QByteArray::number(cents / 100));
+    const int fraction = int(cents % 100);
+    if (fraction != 0) {
+        text.append('.').append(char('0' + fraction / 10));
+        if (fraction % 10 != 0)
+            text.append(char('0' + fraction % 10));
+    }
     return text;
 }
 
@@ -64,7 +70,15 @@ QByteArray quoted(const QString &text)
 
 QByteArray colorText(const QColor &color)
 {
-    return quoted(color.name(QColor::HexRgb));
+    static const char digits[] = "0123456789abcdef";
+    const QRgb rgb = color.rgb();
+    QByteArray text("\"#000000\"");
+    const int parts[3] = {qRed(rgb), qGreen(rgb), qBlue(rgb)};
+    for (int i = 0; i < 3; ++i) {
+        text[2 + 2 * i] = digits[parts[i] >> 4];
+        text[3 + 2 * i] = digits[parts[i] & 15];
+    }
+    return text;
 }
 
 const char *kindName(DrawItem::Kind kind)
@@ -167,31 +181,37 @@ QStringList DocumentWriter::writePng(const Document &doc, const QString &fileNam
 QByteArray DocumentWriter::toJson(const Document &doc)
 {
     QByteArray out;
-    out += "{\"report\": " + quoted(doc.name) + ", \"pages\": [";
+    out.reserve(1024 + doc.pages.size() * 64);
+    out.append("{\"report\": ").append(quoted(doc.name)).append(", \"pages\": [");
     for (qsizetype p = 0; p < doc.pages.size(); ++p) {
         const Page &page = doc.pages.at(p);
         if (p > 0)
-            out += ", ";
-        out += "{\"number\": " + QByteArray::number(page.number) + ", \"items\": [";
+            out.append(", ");
+        out.append("{\"number\": ").append(QByteArray::number(page.number)).append(", \"items\": [");
         for (qsizetype i = 0; i < page.items.size(); ++i) {
             const DrawItem &item = page.items.at(i);
             const QRectF r = item.rectMm;
             if (i > 0)
-                out += ", ";
-            out += "{\"element\": " + quoted(item.element) + ", \"kind\": \"" + kindName(item.kind) + "\"";
-            out += ", \"x\": " + number(r.x()) + ", \"y\": " + number(r.y()) +
-                   ", \"w\": " + number(r.width()) + ", \"h\": " + number(r.height());
-            out += ", \"text\": " + quoted(item.text());
-            out += ", \"font\": {\"family\": " + quoted(item.font.family) +
-                   ", \"size\": " + number(item.font.sizePt) +
-                   ", \"bold\": " + (item.font.bold ? "true" : "false") +
-                   ", \"italic\": " + (item.font.italic ? "true" : "false") + "}";
-            out += ", \"color\": " + colorText(item.color);
-            out += ", \"fill\": " + (item.fill ? colorText(*item.fill) : QByteArray("null")) + "}";
+                out.append(", ");
+            out.append("{\"element\": ").append(quoted(item.element));
+            out.append(", \"kind\": \"").append(kindName(item.kind)).append('"');
+            out.append(", \"x\": ").append(number(r.x()));
+            out.append(", \"y\": ").append(number(r.y()));
+            out.append(", \"w\": ").append(number(r.width()));
+            out.append(", \"h\": ").append(number(r.height()));
+            out.append(", \"text\": ").append(quoted(item.text()));
+            out.append(", \"font\": {\"family\": ").append(quoted(item.font.family));
+            out.append(", \"size\": ").append(number(item.font.sizePt));
+            out.append(", \"bold\": ").append(item.font.bold ? "true" : "false");
+            out.append(", \"italic\": ").append(item.font.italic ? "true" : "false").append('}');
+            out.append(", \"color\": ").append(colorText(item.color));
+            out.append(", \"fill\": ")
+                .append(item.fill ? colorText(*item.fill) : QByteArray("null"))
+                .append('}');
         }
-        out += "]}";
+        out.append("]}");
     }
-    out += "]}\n";
+    out.append("]}\n");
     return out;
 }
 
