@@ -1,0 +1,461 @@
+#include "C_PesquisaGlobal7Report.h"
+
+#include "busycursor.h"
+#include "db/error.h"
+#include "library/U_Global_Library.h"
+#include "library/eventhandler.h"
+#include "library/libraryinstanceregistrar.h"
+#include "library/messages.h"
+#include "lookuplogging.h"
+#include "ui_C_PesquisaGlobal7Report.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+
+using lookup::SearchClause;
+
+TF_PesquisaGlobal7Report *F_PesquisaGlobal7Report = nullptr;
+
+namespace {
+
+const library::LibraryInstanceRegistrar registrar(
+    library::LibraryInstanceRegistrar::PesquisaGlobal7Report,
+    [] { F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(Global_Library->DBXConnection); },
+    [] {
+        delete F_PesquisaGlobal7Report;
+        F_PesquisaGlobal7Report = nullptr;
+    });
+
+const QColor SelectedRowBackground(10, 36, 106);
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+int itemIndex(const QVariant &position, int count)
+{
+    bool ok = false;
+    const int index = position.toInt(&ok) - 1;
+    return ok && index >= 0 && index < count ? index : -1;
+}
+
+} // namespace
+
+TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, QWidget *parent)
+    : QDialog(parent), query(connection), ui(std::make_unique<Ui::TF_PesquisaGlobal7Report>())
+{
+    ui->setupUi(this);
+    ui->B_Tabela->setVisible(false);
+    ui->ComboBox2->addItems(SearchClause::operators());
+
+    cdsMain.setQuery(&query);
+    DataSource1.setDataSet(&cdsMain);
+    DataSource1.setColumns(GridColumns);
+    DataSource1.setRowColours([this](int row) { return cxGrid1DBTableView1CustomDrawCell(row); });
+    ui->cxGrid1->setDataSetModel(&DataSource1);
+    QPalette palette = ui->cxGrid1->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, SelectedRowBackground);
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    ui->cxGrid1->setPalette(palette);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(Qt::Key_F3);
+    PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(Qt::Key_Return);
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(Qt::Key_Escape);
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(Qt::Key_Return);
+    // The keys themselves are handled once, in keyPressEvent and the search box's filter; the
+    // shortcuts only label the menu commands.
+    for (QAction *action : {Pesquisar1, OK1, Cancela1, Localizar1})
+        action->setShortcutContext(Qt::WidgetShortcut);
+
+    using library::EventHandler;
+    connect(ui->B_OK, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_OKClick(); }));
+    connect(ui->B_Cancela, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { B_CancelaClick(); }));
+    connect(ui->B_Localiza, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { B_LocalizaClick(); }));
+    connect(Pesquisar1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Pesquisar1Click(); }));
+    connect(OK1, &QAction::triggered, this, EventHandler::wrap(this, [this] { OK1Click(); }));
+    connect(Cancela1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Cancela1Click(); }));
+    connect(Localizar1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Localizar1Click(); }));
+    connect(ui->Word_Search, &QLineEdit::textChanged, this,
+            EventHandler::wrap(this, [this] { Word_SearchChange(); }));
+    connect(ui->chkAtivos, &QCheckBox::toggled, this, EventHandler::wrap(this, [this] { chkAtivosClick(); }));
+    connect(ui->chkInativos, &QCheckBox::toggled, this,
+            EventHandler::wrap(this, [this] { chkInativosClick(); }));
+    connect(ui->cxGrid1, &QAbstractItemView::doubleClicked, this,
+            EventHandler::wrap(this, [this] { cxGrid1DBTableView1DblClick(); }));
+    connect(ui->b_SelecionarTodos, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { b_SelecionarTodosClick(); }));
+    connect(ui->b_DesmarcarTodos, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { b_DesmarcarTodosClick(); }));
+    connect(ui->b_InverterSelecao, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { b_InverterSelecaoClick(); }));
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    const auto popup = [](QMenu *menu, QWidget *widget) {
+        return [menu, widget](const QPoint &pos) { menu->popup(widget->mapToGlobal(pos)); };
+    };
+    connect(this, &QWidget::customContextMenuRequested, this, popup(PopupMenu1, this));
+    connect(ui->cxGrid1, &QWidget::customContextMenuRequested, this,
+            popup(PopupMenu1, ui->cxGrid1->viewport()));
+    connect(ui->Word_Search, &QWidget::customContextMenuRequested, this, popup(PopupMenu2, ui->Word_Search));
+    ui->Word_Search->installEventFilter(this);
+
+    resetParametrosPesquisa();
+}
+
+TF_PesquisaGlobal7Report::~TF_PesquisaGlobal7Report() = default;
+
+void TF_PesquisaGlobal7Report::resetParametrosPesquisa()
+{
+    parametrosPesquisa = TParametrosPesquisa();
+}
+
+std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
+{
+    std::optional<QStringList> list;
+    try {
+        m_multiple = parametrosPesquisa.utilizaMultiplasSelecao;
+        ui->pnlMultiplasSelecao->setVisible(m_multiple);
+        if (parametrosPesquisa.nomeCampoAtivo.isEmpty() &&
+            parametrosPesquisa.Sql.toUpper().contains(QLatin1String("ATIVO")))
+            parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+        ui->pnlAtivo->setVisible(!parametrosPesquisa.nomeCampoAtivo.isEmpty());
+
+        rebuildQuery();
+        cdsMain.close();
+        cdsMain.open();
+
+        ui->B_Localiza->setVisible(true);
+        ui->Panel1->setVisible(true);
+        Pesquisar1->setEnabled(true);
+        bindGrid();
+        ui->ComboBox1->setCurrentIndex(itemIndex(parametrosPesquisa.DefaultField, ui->ComboBox1->count()));
+        ui->ComboBox2->setCurrentIndex(itemIndex(parametrosPesquisa.DefaultOperator, ui->ComboBox2->count()));
+        m_searchMode = true;
+
+        if (exec() == QDialog::Accepted) {
+            list = QStringList();
+            if (m_multiple) {
+                if (cdsMain.recordCount() == 1) {
+                    cdsMain.first();
+                    list->append(resultText());
+                } else {
+                    const db::Field selection = cdsMain.fieldByName(SelectionField);
+                    for (int row = 1; row <= cdsMain.recordCount(); ++row) {
+                        cdsMain.moveTo(row);
+                        if (selection.asInteger() == 1)
+                            list->append(resultText());
+                    }
+                }
+            } else if (!cdsMain.isEmpty()) {
+                list->append(resultText());
+            }
+        }
+    } catch (const std::exception &e) {
+        // The pickers treat a lookup that could not open like a cancel; the user sees nothing.
+        qCWarning(lookup::lcLookup) << "lookup closed without a list:" << e.what();
+    }
+    resetParametrosPesquisa();
+    cdsMain.close();
+    return list;
+}
+
+QString TF_PesquisaGlobal7Report::resultText() const
+{
+    const db::Field field = cdsMain.field(m_multiple ? ResultField + 1 : ResultField);
+    if (field.isNull())
+        throw db::Error(QStringLiteral("O campo %1 está vazio.").arg(field.name()));
+    return field.asString();
+}
+
+void TF_PesquisaGlobal7Report::rebuildQuery()
+{
+    query.sql() = {QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+                   SearchClause::WhereMarker, SearchClause::OrderByMarker};
+}
+
+void TF_PesquisaGlobal7Report::bindGrid()
+{
+    const QString activeName = parametrosPesquisa.nomeCampoAtivo;
+    DataSource1.setColumns(GridColumns);
+    DataSource1.setCheckColumn(m_multiple ? TickColumn : -1);
+    if (activeStripShown())
+        DataSource1.bindColumn(ActiveColumn, cdsMain.fieldIndex(activeName));
+
+    ui->ComboBox1->clear();
+    ui->ComboBox1->addItems(cdsMain.fieldNames());
+    int activeItem = -1;
+    int selectionItem = -1;
+    for (int i = 0; i < ui->ComboBox1->count(); ++i) {
+        const QString name = ui->ComboBox1->itemText(i).toUpper();
+        if (!activeName.isEmpty() && name == activeName)
+            activeItem = i;
+        if (m_multiple) {
+            if (name == SelectionField)
+                selectionItem = i;
+            DataSource1.bindColumn(i, i);
+        } else {
+            DataSource1.bindColumn(i + 1, i);
+        }
+    }
+    if (activeItem >= 0) {
+        ui->ComboBox1->removeItem(activeItem);
+        if (selectionItem > activeItem)
+            --selectionItem;
+    }
+    const int n = ui->ComboBox1->count();
+    for (int column = 0; column < GridColumns; ++column) {
+        const bool shown = m_multiple ? column < n : column >= 1 && column <= n;
+        DataSource1.setColumnVisible(column, shown && column != ActiveColumn);
+    }
+    if (m_multiple)
+        DataSource1.setCaption(TickColumn, QString());
+    ui->cxGrid1->setAutoColumnWidth(n <= 3);
+    if (selectionItem >= 0)
+        ui->ComboBox1->removeItem(selectionItem);
+}
+
+lookup::SearchClause::Predicate TF_PesquisaGlobal7Report::Predicado(const QString &operador,
+                                                                    const QString &valor) const
+{
+    return SearchClause::predicate(operador, valor);
+}
+
+lookup::SearchClause::CaseMode TF_PesquisaGlobal7Report::caseMode() const
+{
+    if (ui->RadioMinuscula->isChecked())
+        return SearchClause::CaseMode::Lower;
+    if (ui->RadioIdentico->isChecked())
+        return SearchClause::CaseMode::Identical;
+    return SearchClause::CaseMode::Upper;
+}
+
+bool TF_PesquisaGlobal7Report::activeStripShown() const
+{
+    return !ui->pnlAtivo->isHidden();
+}
+
+void TF_PesquisaGlobal7Report::FormShow()
+{
+    m_showing = true;
+    const auto shown = qScopeGuard([this] { m_showing = false; });
+    vAtualizandoCheck = false;
+    ui->chkAtivos->setChecked(true);
+    ui->chkInativos->setChecked(false);
+    ui->Word_Search->setFocus();
+    ui->Word_Search->selectAll();
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal7Report::B_LocalizaClick()
+{
+    if (activeStripShown() && !ui->chkAtivos->isChecked() && !ui->chkInativos->isChecked()) {
+        library::Messages::information(
+            QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
+        return;
+    }
+    const lookup::BusyCursor busy;
+    rebuildQuery();
+    const SearchClause::CaseMode mode = caseMode();
+    const SearchClause::Predicate predicate =
+        Predicado(ui->ComboBox2->currentText(), SearchClause::caseText(ui->Word_Search->text(), mode));
+    SearchClause::setSearchLine(
+        query.sql(), SearchClause::searchLine(
+                         SearchClause::columnExpression(ui->ComboBox1->currentText(), mode), predicate));
+    query.bindString(SearchClause::ValueParameter, predicate.value);
+    if (activeStripShown()) {
+        const bool active = ui->chkAtivos->isChecked();
+        const bool inactive = ui->chkInativos->isChecked();
+        const QString &name = parametrosPesquisa.nomeCampoAtivo;
+        if (active && !inactive)
+            query.sql().append(QStringLiteral(" AND ") + name + QStringLiteral(" = 1 "));
+        else if (inactive && !active)
+            query.sql().append(QStringLiteral(" AND ") + name + QStringLiteral(" = 0 "));
+        else
+            query.sql().append(QString());
+    }
+    cdsMain.close();
+    cdsMain.open();
+
+    if (vAtualizandoCheck || cdsMain.isEmpty())
+        return;
+    cdsMain.first();
+    if (cdsMain.recordCount() == 1 && !m_showing)
+        B_OKClick();
+}
+
+void TF_PesquisaGlobal7Report::searchFromActiveBox()
+{
+    vAtualizandoCheck = true;
+    const auto done = qScopeGuard([this] { vAtualizandoCheck = false; });
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal7Report::chkAtivosClick()
+{
+    searchFromActiveBox();
+}
+
+void TF_PesquisaGlobal7Report::chkInativosClick()
+{
+    searchFromActiveBox();
+}
+
+void TF_PesquisaGlobal7Report::B_OKClick()
+{
+    accept();
+}
+
+void TF_PesquisaGlobal7Report::B_CancelaClick()
+{
+    reject();
+}
+
+void TF_PesquisaGlobal7Report::OK1Click()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal7Report::Cancela1Click()
+{
+    B_CancelaClick();
+}
+
+void TF_PesquisaGlobal7Report::Pesquisar1Click()
+{
+    if (Pesquisar1->isEnabled())
+        B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal7Report::Localizar1Click()
+{
+    B_LocalizaClick();
+    ui->cxGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal7Report::Word_SearchKeyDown(int key)
+{
+    if (isEnter(key))
+        Localizar1Click();
+}
+
+void TF_PesquisaGlobal7Report::Word_SearchChange()
+{
+    ui->B_Localiza->setEnabled(!ui->Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
+{
+    if (!cdsMain.isActive() || cdsMain.isEmpty())
+        return;
+    if (m_multiple) {
+        cdsMain.edit();
+        cdsMain.setValue(SelectionField, 1);
+        cdsMain.post();
+    }
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal7Report::tickRows(Tick tick)
+{
+    if (!cdsMain.isActive() || cdsMain.isEmpty())
+        return;
+    const int remembered = cdsMain.recNo();
+    const db::Field selection = cdsMain.fieldByName(SelectionField);
+    for (int row = 1; row <= cdsMain.recordCount(); ++row) {
+        cdsMain.moveTo(row);
+        int value = 1;
+        if (tick == Tick::None)
+            value = 0;
+        else if (tick == Tick::Invert)
+            value = selection.asInteger() == 0 ? 1 : 0;
+        cdsMain.edit();
+        cdsMain.setValue(selection.index(), value);
+        cdsMain.post();
+    }
+    cdsMain.moveTo(remembered);
+}
+
+void TF_PesquisaGlobal7Report::b_SelecionarTodosClick()
+{
+    tickRows(Tick::All);
+}
+
+void TF_PesquisaGlobal7Report::b_DesmarcarTodosClick()
+{
+    tickRows(Tick::None);
+}
+
+void TF_PesquisaGlobal7Report::b_InverterSelecaoClick()
+{
+    tickRows(Tick::Invert);
+}
+
+lookup::DataSetTableModel::CellColours
+TF_PesquisaGlobal7Report::cxGrid1DBTableView1CustomDrawCell(int row) const
+{
+    if (cdsMain.isActive() && row == cdsMain.recNo() - 1)
+        return {Qt::white, SelectedRowBackground};
+    if (DataSource1.displayText(row, ActiveColumn) == QLatin1String("1") || !activeStripShown())
+        return {Qt::black, QColor()};
+    return {Qt::red, QColor()};
+}
+
+void TF_PesquisaGlobal7Report::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    library::EventHandler::run(this, [this] { FormShow(); });
+}
+
+void TF_PesquisaGlobal7Report::done(int result)
+{
+    // Closing other than with OK leaves the record ready for the next picker.
+    if (result != QDialog::Accepted)
+        resetParametrosPesquisa();
+    QDialog::done(result);
+}
+
+void TF_PesquisaGlobal7Report::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (isEnter(key))
+        library::EventHandler::run(this, [this] { OK1Click(); });
+    else if (key == Qt::Key_Escape)
+        library::EventHandler::run(this, [this] { Cancela1Click(); });
+    else if (key == Qt::Key_F3)
+        library::EventHandler::run(this, [this] { Pesquisar1Click(); });
+    else
+        QDialog::keyPressEvent(event);
+}
+
+bool TF_PesquisaGlobal7Report::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Word_Search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (isEnter(key)) {
+            library::EventHandler::run(this, [this, key] { Word_SearchKeyDown(key); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

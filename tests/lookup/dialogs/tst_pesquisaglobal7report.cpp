@@ -1,0 +1,397 @@
+#include "db/error.h"
+#include "library/messages.h"
+#include "lookup/dialogs/C_PesquisaGlobal7Report.h"
+#include "lookupfixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+
+using library::Messages;
+
+namespace {
+
+// The destination picker's statement: tick column, code, description, active flag.
+const QString Destinations = QStringLiteral(
+    "select 0 SEL, SIGLA \"Destino\", DESCRICAO \"Descrição\", ATIVO from ORVEN_PEC.DESTINO_ABATE "
+    "where TIPO_DESTINO = 'P' order by PRIORIDADE");
+// Without an active-flag column anywhere, as the lot picker's.
+const QString WithoutActiveFlag = QStringLiteral("select 0 SEL, SIGLA \"Sequência\", DESCRICAO \"Propriedade "
+                                                 "Rural\" from ORVEN_PEC.DESTINO_ABATE order by PRIORIDADE");
+
+bool isReset(const TParametrosPesquisa &p)
+{
+    return p.Sql.isEmpty() && p.ResultField == QVariant(1) && p.DefaultField == QVariant(2) &&
+           p.DefaultOperator == QVariant(3) && p.nomeCampoAtivo.isEmpty() && p.Style == pgWordSearch &&
+           !p.utilizaMultiplasSelecao;
+}
+
+} // namespace
+
+class tst_PesquisaGlobal7Report : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void destinationLookupOffersActiveRowsFirst();
+    void bothBoxesShowInactiveRowsInRed();
+    void untickingLastBoxShowsMessage();
+    void statementWithoutActiveFlagHasNoStrip();
+    void oneRowListIsReturnedUnticked();
+    void okWithNothingTickedReturnsEmptyList();
+    void doubleClickReturnsTickedRowsPlusClicked();
+    void singleMatchClosesOnlyUserSearches_data();
+    void singleMatchClosesOnlyUserSearches();
+    void tickCommands();
+    void closingOtherThanOkResetsRecord_data();
+    void closingOtherThanOkResetsRecord();
+    void failureInsideOpenEndsQuietly_data();
+    void failureInsideOpenEndsQuietly();
+    void singleSelectionReturnsCurrentRow();
+
+private:
+    template <typename T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
+    QStringList column(int gridColumn) const;
+    QList<int> visibleColumns();
+    void openDestinations(std::function<void()> step, const QString &sql = Destinations)
+    {
+        m_dialog->parametrosPesquisa.Sql = sql;
+        m_dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
+        whileShown(m_dialog.get(), std::move(step));
+        m_result = m_dialog->Open();
+    }
+    void tick(int row)
+    {
+        m_dialog->DataSource1.setData(m_dialog->DataSource1.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+
+    std::unique_ptr<LookupFixture> m_fixture;
+    std::unique_ptr<TF_PesquisaGlobal7Report> m_dialog;
+    std::unique_ptr<Messages::Recorder> m_messages;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::optional<QStringList> m_result;
+};
+
+void tst_PesquisaGlobal7Report::init()
+{
+    m_fixture = std::make_unique<LookupFixture>();
+    m_dialog = std::make_unique<TF_PesquisaGlobal7Report>(*m_fixture->connection);
+    m_messages = std::make_unique<Messages::Recorder>();
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+        &m_dialog->DataSource1, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_result.reset();
+}
+
+void tst_PesquisaGlobal7Report::cleanup()
+{
+    m_tester.reset();
+    m_messages.reset();
+    m_dialog.reset();
+    m_fixture.reset();
+}
+
+QStringList tst_PesquisaGlobal7Report::column(int gridColumn) const
+{
+    QStringList values;
+    for (int row = 0; row < m_dialog->DataSource1.rowCount(); ++row)
+        values << m_dialog->DataSource1.displayText(row, gridColumn);
+    return values;
+}
+
+QList<int> tst_PesquisaGlobal7Report::visibleColumns()
+{
+    auto *grid = child<QTableView>("cxGrid1");
+    QList<int> shown;
+    for (int c = 0; c < m_dialog->DataSource1.columnCount(); ++c) {
+        if (!grid->isColumnHidden(c))
+            shown << c;
+    }
+    return shown;
+}
+
+void tst_PesquisaGlobal7Report::destinationLookupOffersActiveRowsFirst()
+{
+    QList<int> shown;
+    QStringList headers;
+    QStringList fields;
+    QString field;
+    QString op;
+    bool strip = false;
+    QStringList codes;
+    QString activeLine;
+    QColor activeText;
+    openDestinations([&] {
+        shown = visibleColumns();
+        for (int c : shown)
+            headers << m_dialog->DataSource1.headerData(c, Qt::Horizontal).toString();
+        auto *box = child<QComboBox>("ComboBox1");
+        for (int i = 0; i < box->count(); ++i)
+            fields << box->itemText(i);
+        field = box->currentText();
+        op = child<QComboBox>("ComboBox2")->currentText();
+        strip = child<QWidget>("pnlAtivo")->isVisible();
+        codes = column(1);
+        activeLine = m_dialog->query.sql().last();
+        activeText = m_dialog->cxGrid1DBTableView1CustomDrawCell(1).text;
+        m_dialog->B_CancelaClick();
+    });
+    QCOMPARE(shown, (QList<int>{0, 1, 2}));
+    QCOMPARE(headers, (QStringList{"", "Destino", "Descrição"}));
+    QCOMPARE(fields, (QStringList{"Destino", "Descrição"}));
+    QCOMPARE(field, QStringLiteral("Descrição"));
+    QCOMPARE(op, QStringLiteral("Contendo"));
+    QVERIFY(strip);
+    QCOMPARE(codes, (QStringList{"UE", "CHI", "EXP", "HIL"}));
+    QCOMPARE(activeLine, QStringLiteral(" AND ATIVO = 1 "));
+    QCOMPARE(activeText, QColor(Qt::black));
+    QVERIFY(!m_result);
+    QVERIFY(isReset(m_dialog->parametrosPesquisa));
+}
+
+void tst_PesquisaGlobal7Report::bothBoxesShowInactiveRowsInRed()
+{
+    QStringList codes;
+    QList<QColor> text;
+    QString activeLine;
+    lookup::DataSetTableModel::CellColours current;
+    openDestinations([&] {
+        child<QCheckBox>("chkInativos")->setChecked(true);
+        codes = column(1);
+        for (int row = 0; row < codes.size(); ++row)
+            text << m_dialog->DataSource1.data(m_dialog->DataSource1.index(row, 1), Qt::ForegroundRole)
+                        .value<QColor>();
+        current = m_dialog->cxGrid1DBTableView1CustomDrawCell(m_dialog->cdsMain.recNo() - 1);
+        activeLine = m_dialog->query.sql().last();
+    });
+    QCOMPARE(codes, (QStringList{"UE", "CHI", "EXP", "RUS", "HIL"}));
+    // The first row is the current one and keeps the selection colours.
+    QCOMPARE(text, (QList<QColor>{Qt::white, Qt::black, Qt::black, Qt::red, Qt::black}));
+    QCOMPARE(current.text, QColor(Qt::white));
+    QCOMPARE(current.background, QColor(10, 36, 106));
+    QCOMPARE(activeLine, QString());
+}
+
+void tst_PesquisaGlobal7Report::untickingLastBoxShowsMessage()
+{
+    QStringList before;
+    QStringList after;
+    openDestinations([&] {
+        child<QLineEdit>("Word_Search")->setText(QStringLiteral("i"));
+        m_dialog->B_LocalizaClick();
+        before = column(1);
+        child<QCheckBox>("chkAtivos")->setChecked(false);
+        after = column(1);
+    });
+    QCOMPARE(m_messages->texts(),
+             QStringList{QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !")});
+    QCOMPARE(m_messages->messages().at(0).kind, Messages::Kind::Information);
+    QCOMPARE(before, (QStringList{"UE", "CHI", "HIL"}));
+    QCOMPARE(after, before);
+}
+
+void tst_PesquisaGlobal7Report::statementWithoutActiveFlagHasNoStrip()
+{
+    bool strip = true;
+    QString last;
+    QList<QColor> text;
+    openDestinations(
+        [&] {
+            strip = child<QWidget>("pnlAtivo")->isVisible();
+            last = m_dialog->query.sql().last();
+            for (int row = 1; row < m_dialog->DataSource1.rowCount(); ++row)
+                text << m_dialog->cxGrid1DBTableView1CustomDrawCell(row).text;
+        },
+        WithoutActiveFlag);
+    QVERIFY(!strip);
+    QCOMPARE(last, lookup::SearchClause::OrderByMarker);
+    QCOMPARE(text, QList<QColor>(4, Qt::black));
+}
+
+void tst_PesquisaGlobal7Report::oneRowListIsReturnedUnticked()
+{
+    bool openAfterShow = false;
+    openDestinations(
+        [&] {
+            openAfterShow = m_dialog->isVisible();
+            m_dialog->B_OKClick();
+        },
+        QString(Destinations).replace(QLatin1String("order by"), QLatin1String("and SIGLA = 'UE' order by")));
+    QVERIFY(openAfterShow);
+    QCOMPARE(m_result, std::optional<QStringList>(QStringList{"UE"}));
+}
+
+void tst_PesquisaGlobal7Report::okWithNothingTickedReturnsEmptyList()
+{
+    openDestinations([&] { m_dialog->B_OKClick(); });
+    QCOMPARE(m_result, std::optional<QStringList>(QStringList{}));
+    QVERIFY(isReset(m_dialog->parametrosPesquisa));
+}
+
+void tst_PesquisaGlobal7Report::doubleClickReturnsTickedRowsPlusClicked()
+{
+    openDestinations([&] {
+        tick(3);
+        tick(0);
+        auto *grid = child<QTableView>("cxGrid1");
+        const QPoint cell = grid->visualRect(m_dialog->DataSource1.index(2, 2)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    });
+    QCOMPARE(m_result, std::optional<QStringList>(QStringList{"UE", "EXP", "HIL"}));
+}
+
+void tst_PesquisaGlobal7Report::singleMatchClosesOnlyUserSearches_data()
+{
+    QTest::addColumn<bool>("byActiveBox");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("search button closes on one match") << false << true;
+    QTest::newRow("active-flag box never closes") << true << false;
+}
+
+void tst_PesquisaGlobal7Report::singleMatchClosesOnlyUserSearches()
+{
+    QFETCH(bool, byActiveBox);
+    QFETCH(bool, closes);
+    bool open = false;
+    int rows = 0;
+    openDestinations([&] {
+        child<QLineEdit>("Word_Search")->setText(QStringLiteral("hilton"));
+        if (byActiveBox)
+            child<QCheckBox>("chkInativos")->setChecked(true);
+        else
+            child<QToolButton>("B_Localiza")->click();
+        open = m_dialog->isVisible();
+        rows = m_dialog->cdsMain.recordCount();
+    });
+    QCOMPARE(rows, 1);
+    QCOMPARE(open, !closes);
+    QCOMPARE(m_result.has_value(), closes);
+    if (closes)
+        QCOMPARE(*m_result, QStringList{"HIL"});
+}
+
+void tst_PesquisaGlobal7Report::tickCommands()
+{
+    QStringList all;
+    QStringList none;
+    QStringList inverted;
+    int current = 0;
+    openDestinations([&] {
+        m_dialog->cdsMain.moveTo(2);
+        child<QToolButton>("b_SelecionarTodos")->click();
+        all = column(0);
+        child<QToolButton>("b_DesmarcarTodos")->click();
+        none = column(0);
+        tick(1);
+        child<QToolButton>("b_InverterSelecao")->click();
+        inverted = column(0);
+        current = m_dialog->cdsMain.recNo();
+        m_dialog->B_OKClick();
+    });
+    QCOMPARE(all, (QStringList{"1", "1", "1", "1"}));
+    QCOMPARE(none, (QStringList{"0", "0", "0", "0"}));
+    QCOMPARE(inverted, (QStringList{"1", "0", "1", "1"}));
+    QCOMPARE(current, 2);
+    QCOMPARE(m_result, std::optional<QStringList>(QStringList{"UE", "EXP", "HIL"}));
+}
+
+void tst_PesquisaGlobal7Report::closingOtherThanOkResetsRecord_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("Cancela button") << 0;
+    QTest::newRow("Esc key") << 1;
+    QTest::newRow("window close") << 2;
+}
+
+void tst_PesquisaGlobal7Report::closingOtherThanOkResetsRecord()
+{
+    QFETCH(int, how);
+    bool resetWhileClosing = false;
+    m_dialog->parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+    m_dialog->parametrosPesquisa.DefaultField = 1;
+    openDestinations([&] {
+        if (how == 0)
+            child<QToolButton>("B_Cancela")->click();
+        else if (how == 1)
+            QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        else
+            m_dialog->close();
+        resetWhileClosing = isReset(m_dialog->parametrosPesquisa);
+    });
+    QVERIFY(!m_result);
+    QVERIFY(resetWhileClosing);
+    QVERIFY(isReset(m_dialog->parametrosPesquisa));
+}
+
+void tst_PesquisaGlobal7Report::failureInsideOpenEndsQuietly_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("tickAll");
+    QTest::addColumn<std::optional<QStringList>>("result");
+
+    QTest::newRow("statement fails: no list") << QStringLiteral("select 0 SEL, X from ORVEN_PEC.NAO_EXISTE")
+                                              << false << std::optional<QStringList>();
+    QTest::newRow("nine data columns and the flag fit")
+        << QStringLiteral("select 0 SEL, SIGLA, 2 C2, 3 C3, 4 C4, 5 C5, 6 C6, 7 C7, 8 C8, 9 C9, ATIVO "
+                          "from ORVEN_PEC.DESTINO_ABATE where SIGLA = 'UE'")
+        << false << std::optional<QStringList>(QStringList{"UE"});
+    QTest::newRow("one column more: no list")
+        << QStringLiteral(
+               "select 0 SEL, SIGLA, 2 C2, 3 C3, 4 C4, 5 C5, 6 C6, 7 C7, 8 C8, 9 C9, 10 C10, ATIVO "
+               "from ORVEN_PEC.DESTINO_ABATE where SIGLA = 'UE'")
+        << false << std::optional<QStringList>();
+    QTest::newRow("null value ends the list before its row")
+        << QStringLiteral(
+               "select 0 SEL, CLASSIFICACAO_RASTREABILIDADE CLASSE, SIGLA from ORVEN_PEC.DESTINO_ABATE "
+               "order by PRIORIDADE")
+        << true << std::optional<QStringList>(QStringList{"UE", "CHI"});
+}
+
+void tst_PesquisaGlobal7Report::failureInsideOpenEndsQuietly()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, tickAll);
+    QFETCH(std::optional<QStringList>, result);
+    // The first search runs on the code column, which has no nulls.
+    m_dialog->parametrosPesquisa.DefaultField = 1;
+    if (tickAll)
+        m_dialog->parametrosPesquisa.DefaultField = 2;
+    openDestinations(
+        [&] {
+            if (tickAll)
+                m_dialog->b_SelecionarTodosClick();
+            m_dialog->B_OKClick();
+        },
+        sql);
+    QCOMPARE(m_result, result);
+    QVERIFY(m_messages->texts().isEmpty());
+    QVERIFY(isReset(m_dialog->parametrosPesquisa));
+    QVERIFY(!m_dialog->isVisible());
+}
+
+void tst_PesquisaGlobal7Report::singleSelectionReturnsCurrentRow()
+{
+    QList<int> shown;
+    bool ticks = true;
+    m_dialog->parametrosPesquisa.Sql =
+        QStringLiteral("select SIGLA, DESCRICAO from ORVEN_PEC.DESTINO_ABATE order by PRIORIDADE");
+    whileShown(m_dialog.get(), [&] {
+        shown = visibleColumns();
+        ticks = child<QWidget>("pnlMultiplasSelecao")->isVisible();
+        m_dialog->cdsMain.moveTo(3);
+        QTest::keyClick(child<QTableView>("cxGrid1"), Qt::Key_Return);
+    });
+    m_result = m_dialog->Open();
+    QCOMPARE(shown, (QList<int>{1, 2}));
+    QVERIFY(!ticks);
+    QCOMPARE(m_result, std::optional<QStringList>(QStringList{"EXP"}));
+}
+
+QTEST_MAIN(tst_PesquisaGlobal7Report)
+#include "tst_pesquisaglobal7report.moc"
