@@ -9,10 +9,10 @@
 
 namespace report {
 
-// Measures and breaks text the same way for every output device: one reference resolution
-// (1/10 point; glyph sizes far above that make PDF output slow), design metrics, no hinting, and the
-// installed faces the output draws with. Needs a QGuiApplication (the font database). Not thread-safe: layout
-// runs on the UI thread.
+// Measures and breaks text the same way for every output device: one reference resolution (1/10 point;
+// glyphs far larger than that make PDF output slow), design metrics, no hinting, and the installed faces
+// the output draws with. Needs a QGuiApplication (the font database). Not thread-safe: layout runs on the
+// UI thread.
 class TextMeasurer
 {
 public:
