@@ -299,12 +299,9 @@ void toDate(sqlite3_context *context, int argc, sqlite3_value **argv)
         return;
     }
     const OracleSession &session = sessionOf(context);
-    const QString text = textOf(argv[0]);
-    // A value that is already a date (a column, SYSDATE) converts to itself.
-    if (const std::optional<QDateTime> date = OracleFormat::parseCanonical(text)) {
-        resultText(context, OracleFormat::canonical(*date));
-        return;
-    }
+    // A value that is already a date (a column, SYSDATE, a bound date) goes through text first, as on
+    // Oracle: with the session's DD/MM/YYYY its time of day is lost.
+    const QString text = textForConcat(context, argv[0]);
     const QString mask = argc > 1 ? textOf(argv[1]) : session.dateFormat();
     resultText(context,
                OracleFormat::canonical(OracleFormat::parseDate(text, mask, session.portugueseNames())));

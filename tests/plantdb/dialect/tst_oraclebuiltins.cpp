@@ -166,6 +166,10 @@ void tst_OracleBuiltins::values_data()
     QTest::newRow("TO_DATE with time mask and a date only")
         << false << "SELECT TO_DATE('01/05/2024', 'DD/MM/YYYY HH24:MI:SS') FROM DUAL"
         << QVariant("2024-05-01 00:00:00");
+    QTest::newRow("TO_DATE of a date drops the time with the session's mask")
+        << true
+        << "SELECT TO_DATE(TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI'), 'DD/MM/YYYY HH24:MI') FROM DUAL"
+        << QVariant("2024-03-05 00:00:00");
     QTest::newRow("TO_DATE with the session's date mask")
         << true << "SELECT TO_DATE('01/05/2024') FROM DUAL" << QVariant("2024-05-01 00:00:00");
     QTest::newRow("date in text with the session's mask")
