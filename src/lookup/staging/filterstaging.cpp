@@ -1,0 +1,114 @@
+#include "filterstaging.h"
+
+#include "db/error.h"
+#include "library/databasehelpers.h"
+
+#include <QPlainTextEdit>
+
+namespace staging {
+
+namespace {
+
+const QString AllValues = QStringLiteral("<Todas>");
+
+bool isBlank(const QString &line)
+{
+    return line.trimmed().isEmpty();
+}
+
+// The common shape of the three steps: clear the key, reset flag and summary, then stage each
+// non-blank line, raising the flag and growing the summary as each one is staged.
+template <typename StageLine>
+void stageList(int key, const QStringList &lines, qint16 &flag, QString &summary, StageLine stageLine)
+{
+    ClearClausulaIn(key);
+    flag = 0;
+    summary.clear();
+    for (const QString &line : lines) {
+        if (isBlank(line))
+            continue;
+        stageLine(line);
+        flag = 1;
+        if (!summary.trimmed().isEmpty())
+            summary += QStringLiteral(", ");
+        summary += line;
+    }
+    if (summary.trimmed().isEmpty())
+        summary = AllValues;
+}
+
+} // namespace
+
+QStringList boxLines(const QPlainTextEdit *box)
+{
+    QString text = box->toPlainText();
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+int lineToInteger(const QString &line)
+{
+    const auto fail = [&line]() -> int {
+        throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(line));
+    };
+    qsizetype i = 0;
+    while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line.at(i) == QLatin1Char('+') || line.at(i) == QLatin1Char('-'))) {
+        negative = line.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i == line.size())
+        return fail();
+    qint64 value = 0;
+    for (; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return fail();
+        value = value * 10 + (c.unicode() - '0');
+        if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return fail();
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        return fail();
+    return int(value);
+}
+
+QString summaryText(const QStringList &lines)
+{
+    QString summary;
+    for (const QString &line : lines) {
+        if (isBlank(line))
+            continue;
+        if (!summary.trimmed().isEmpty())
+            summary += QStringLiteral(", ");
+        summary += line;
+    }
+    return summary.trimmed().isEmpty() ? AllValues : summary;
+}
+
+void stageDestinations(const QStringList &lines, FilterFields &fields)
+{
+    stageList(DestinationKey, lines, fields.filtrarProcedencia, fields.listaProcedenciaFiltro,
+              [](const QString &line) { InsertClausulaIn(DestinationKey, QVariant(line)); });
+}
+
+void stageLots(const QStringList &lines, FilterFields &fields)
+{
+    stageList(LotKey, lines, fields.filtrarLote, fields.listaLoteFiltro,
+              [](const QString &line) { InsertClausulaIn(LotKey, QVariant(lineToInteger(line))); });
+}
+
+void stageChambers(const QStringList &lines, FilterFields &fields)
+{
+    stageList(ChamberKey, lines, fields.filtrarCamara, fields.listaCamaraFiltro,
+              [](const QString &line) { InsertClausulaIn(ChamberKey, QVariant(lineToInteger(line))); });
+}
+
+} // namespace staging
