@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QUuid>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -81,6 +83,15 @@ QString parse(const QStringList &args, Arguments &out)
     return {};
 }
 
+std::filesystem::path nativePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
 void printSummary(const QString &file, const plantdb::DemoGenerator::Summary &s)
 {
     const QString format = QStringLiteral("dd/MM/yyyy");
@@ -130,10 +141,12 @@ int runDemoDb(const QStringList &args)
                             QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
     try {
         plantdb::DemoGenerator(a.options).generate(staging);
-        if (target.exists() && !QFile::remove(a.file))
-            throw db::Error(QStringLiteral("Cannot replace %1").arg(a.file));
-        if (!QFile::rename(staging, a.file))
-            throw db::Error(QStringLiteral("Cannot move the new database to %1").arg(a.file));
+        // One atomic step replaces the old file: there is never a moment without a database.
+        std::error_code error;
+        std::filesystem::rename(nativePath(staging), nativePath(a.file), error);
+        if (error)
+            throw db::Error(QStringLiteral("Cannot move the new database to %1: %2")
+                                .arg(a.file, QString::fromLocal8Bit(error.message().c_str())));
 
         const QString envFile = plantdb::DemoRolePassword::envFilePath(a.file);
         if (generated) {
