@@ -189,9 +189,9 @@ void tst_DemoGenerator::invariants_data()
         "(DATA_ABATE < DATA_FECHAMENTO_CAMARA AND DATA_FECHAMENTO_CAMARA < DATA_ABERTURA_CAMARA "
         "AND DATA_ABERTURA_CAMARA < DATA_INICIO_COLETA AND DATA_INICIO_COLETA < DATA_FIM_COLETA) "
         "OR MATURACAO NOT IN (0, 1)");
-    QTest::newRow("a chamber has one opening per slaughter day")
-        << QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_CAMARA, DATA_ABATE FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA "
-                          "GROUP BY 1, 2 HAVING COUNT(*) > 1)");
+    QTest::newRow("a chamber has one opening per slaughter day") << QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT ID_CAMARA, DATA_ABATE FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA "
+        "GROUP BY 1, 2 HAVING COUNT(*) > 1)");
     QTest::newRow("a carcass belongs to its lot's company, line and date") << QStringLiteral(
         "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON "
         "L.ID_LOTE_ABATE = R.ID_LOTE_ABATE JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON "
