@@ -15,6 +15,9 @@ DataSetGridView::DataSetGridView(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSortIndicatorShown(false);
+    QFont titleFont = horizontalHeader()->font();
+    titleFont.setBold(true);
+    horizontalHeader()->setFont(titleFont);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataSetGridView::titleClicked);
 }

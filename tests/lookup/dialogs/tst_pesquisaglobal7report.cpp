@@ -236,9 +236,11 @@ void tst_PesquisaGlobal7Report::okWithNothingTickedReturnsEmptyList()
 void tst_PesquisaGlobal7Report::doubleClickReturnsTickedRowsPlusClicked()
 {
     openDestinations([&] {
-        tick(3);
-        tick(0);
         auto *grid = child<QTableView>("cxGrid1");
+        grid->setFocus();
+        grid->setCurrentIndex(m_dialog->DataSource1.index(3, 0));
+        QTest::keyClick(grid, Qt::Key_Space);
+        tick(0);
         const QPoint cell = grid->visualRect(m_dialog->DataSource1.index(2, 2)).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
