@@ -30,6 +30,12 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// A 1-based position outside the list leaves the box without a selection.
+int itemIndex(int position, int count)
+{
+    return position >= 1 && position <= count ? position - 1 : -1;
+}
+
 } // namespace
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection &connection, QWidget *parent)
@@ -122,7 +128,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
             if (ui->ComboBox1->itemText(i).toUpper() == QLatin1String("ROWID"))
                 rowIdItem = i;
         }
-        const int selected = DefaultField - 1 < ui->ComboBox1->count() ? DefaultField - 1 : -1;
+        const int selected = itemIndex(DefaultField, ui->ComboBox1->count());
         ui->ComboBox1->setCurrentIndex(selected);
         if (rowIdItem >= 0) {
             ui->ComboBox1->removeItem(rowIdItem);
@@ -130,8 +136,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int Defau
             if (selected == rowIdItem)
                 ui->ComboBox1->setCurrentIndex(-1);
         }
-        ui->ComboBox2->setCurrentIndex(DefaultOperator - 1 < ui->ComboBox2->count() ? DefaultOperator - 1
-                                                                                    : -1);
+        ui->ComboBox2->setCurrentIndex(itemIndex(DefaultOperator, ui->ComboBox2->count()));
         m_searchMode = true;
     } else {
         ui->B_Localiza->setVisible(false);
