@@ -37,6 +37,10 @@ int main(int argc, char **argv)
     // The report windows run offscreen here; a display is never needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without TZ, glibc re-reads /etc/localtime on every local-time conversion: a report of thousands
+    // of dated rows would spend most of its time there.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     if (args.size() < 2) {
