@@ -1,0 +1,83 @@
+#pragma once
+
+#include "C_Global_Form7.h"
+#include "report/document.h"
+
+#include <QString>
+#include <functional>
+
+class QToolButton;
+
+namespace report {
+class Report;
+}
+
+// The base of the report windows: the toolbar "&Visualiza", "&Imprime", "&Sair", the click guard
+// and the print path.
+//
+// A report window overrides B_VisualizaClick with its run handler (calling the base first), binds
+// "&Imprime" to it as well (EventoImprimeFilho), prepares its data there and ends with PrintReport,
+// handing over how its pages are generated. The generation runs the report's band handlers, so every
+// generation, including a print from the preview, reads the data as it is then.
+class TCF_Print_Form7 : public TCF_Global_Form7
+{
+    Q_OBJECT
+public:
+    enum class Device
+    {
+        Screen,  // the preview window
+        Printer, // the print dialog, then the printer
+        File     // outputFile(): .pdf, .png or .json (the command line)
+    };
+
+    // Lays the report out into pages; throws what the report's queries and handlers throw.
+    using ReportGenerator = std::function<report::Document()>;
+    using ClickHandler = std::function<void(QObject *Sender)>;
+
+    explicit TCF_Print_Form7(QWidget *parent = nullptr);
+    ~TCF_Print_Form7() override;
+
+    // Run handlers. The base versions do nothing.
+    virtual void B_VisualizaClick(QObject *Sender);
+    virtual void B_ImprimeClick(QObject *Sender);
+    void B_SairClick(QObject *Sender);
+
+    // What the guards call; by default the two virtual handlers above.
+    ClickHandler EventoVisualizaFilho;
+    ClickHandler EventoImprimeFilho;
+
+    // The click guard: takes the focus off the focused control (its exit handling runs now), drops
+    // the click silently while a run is in progress, otherwise calls `handler` with Sender. A failure
+    // of the handler passes through after the guard has been reset.
+    void GuardClick(QObject *Sender, const ClickHandler &handler);
+    bool BotaoClicado() const { return m_botaoClicado; }
+
+    // Sends every run's report to `fileName` instead of the screen or the printer; an empty name
+    // gives the buttons back their devices (Screen for "&Visualiza", Printer for "&Imprime").
+    void setOutputFile(const QString &fileName) { m_outputFile = fileName; }
+    const QString &outputFile() const { return m_outputFile; }
+    Device deviceFor(QObject *Sender) const;
+
+    // Ends a run: the report goes to the device for Sender. Screen: a preview window owned by this
+    // window, freed when it closes, also when it fails. Printer: the print dialog, then the printer
+    // (nothing when cancelled). File: written at once; an unknown extension or an unwritable file
+    // throws report::ReportError.
+    void PrintReport(QObject *Sender, const ReportGenerator &generate);
+    void PrintReport(QObject *Sender, report::Report &report);
+    void Preview(const ReportGenerator &generate);
+
+    // The pages last sent to the printer or a file.
+    const report::Document &lastDocument() const { return m_lastDocument; }
+
+    QToolButton *B_Visualiza = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QToolButton *B_Sair = nullptr;
+
+private:
+    QToolButton *addButton(const QString &name, const QString &caption, const QString &hint);
+    void writeFile(const report::Document &document) const;
+
+    bool m_botaoClicado = false;
+    QString m_outputFile;
+    report::Document m_lastDocument;
+};

@@ -1,0 +1,376 @@
+#include "U_Preview7.h"
+
+#include "db/error.h"
+#include "formslogging.h"
+#include "library/eventhandler.h"
+#include "library/modalwindow.h"
+#include "report/report.h"
+#include "report/viewer/printdocument.h"
+#include "report/viewer/viewer.h"
+#include "ui_U_Preview7.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QStyle>
+
+namespace {
+
+enum ZoomEntry
+{
+    LarguraDaPagina,
+    PaginaInteira,
+    TamanhoNormal,
+    Zoom10,
+    Zoom25,
+    Zoom50,
+    Zoom75,
+    Zoom100,
+    Zoom150
+};
+
+const QStringList &zoomEntries()
+{
+    static const QStringList entries{QStringLiteral("Largura da Página"),
+                                     QStringLiteral("Página Inteira"),
+                                     QStringLiteral("Tamanho Normal"),
+                                     QStringLiteral("10%"),
+                                     QStringLiteral("25%"),
+                                     QStringLiteral("50%"),
+                                     QStringLiteral("75%"),
+                                     QStringLiteral("100%"),
+                                     QStringLiteral("150%")};
+    return entries;
+}
+
+bool leavesWindowOnly(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+TCF_Preview7::TCF_Preview7(QWidget *parent)
+    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TCF_Preview7>())
+{
+    ui->setupUi(this);
+    ppViewer1 = ui->ppViewer1;
+    NumEdit1 = ui->NumEdit1;
+    AdrockComboBox1 = ui->AdrockComboBox1;
+    L_Status = ui->L_Status;
+    B_Sair = ui->B_Sair;
+    B_Imprime = ui->B_Imprime;
+    SpeedButton3 = ui->SpeedButton3;
+    SpeedButton4 = ui->SpeedButton4;
+    SpeedButton5 = ui->SpeedButton5;
+    SpeedButton6 = ui->SpeedButton6;
+
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    ppViewer1->setPageMarginPx(30);
+    QPalette viewerPalette = ppViewer1->palette();
+    viewerPalette.setColor(QPalette::Window, palette().color(QPalette::Dark));
+    ppViewer1->setPalette(viewerPalette);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Imprime1 = addMenuItem(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Irparapgina1 = addMenuItem(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
+                               QKeySequence(Qt::CTRL | Qt::Key_G));
+    Zoom1 = addMenuItem(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Sair1 = addMenuItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    using library::EventHandler;
+    connect(Imprime1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Imprime1Click(); }));
+    connect(Irparapgina1, &QAction::triggered, this,
+            EventHandler::wrap(this, [this] { Irparapgina1Click(); }));
+    connect(Zoom1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Zoom1Click(); }));
+    connect(Sair1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Sair1Click(); }));
+    connect(B_Sair, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_SairClick(); }));
+    connect(B_Imprime, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_ImprimeClick(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { SpeedButton3Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { SpeedButton4Click(); }));
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { SpeedButton5Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            EventHandler::wrap(this, [this] { SpeedButton6Click(); }));
+    connect(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
+            EventHandler::wrap(this, [this] { AdrockComboBox1Change(); }));
+    connect(ppViewer1, &report::Viewer::pageChanged, this,
+            EventHandler::wrap(this, [this] { ppViewer1PageChange(); }));
+    connect(ppViewer1, &report::Viewer::statusChanged, this,
+            EventHandler::wrap(this, [this] { ppViewer1StatusChange(); }));
+
+    NumEdit1->installEventFilter(this);
+    AdrockComboBox1->installEventFilter(this);
+    ppViewer1->installEventFilter(this);
+}
+
+TCF_Preview7::~TCF_Preview7() = default;
+
+QAction *TCF_Preview7::addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut)
+{
+    QAction *action = PopupMenu1->addAction(caption);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    // The shortcuts work wherever the focus is in the window, not only while the menu is open.
+    addAction(action);
+    return action;
+}
+
+void TCF_Preview7::Execute(report::Report &report)
+{
+    Execute([&report] { return report.generate(); });
+}
+
+void TCF_Preview7::Execute(const ReportGenerator &generate)
+{
+    m_generate = generate;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    library::ModalWindow::exec(this);
+}
+
+void TCF_Preview7::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        library::EventHandler::run(this, [this] { FormShow(); });
+}
+
+void TCF_Preview7::FormShow()
+{
+    Executed = false;
+    m_inPageBox = false;
+    {
+        // The viewer already zooms to the page width: selecting the entry must not apply it again.
+        const QSignalBlocker blocker(AdrockComboBox1);
+        AdrockComboBox1->setCurrentIndex(LarguraDaPagina);
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::NumEdit1Enter()
+{
+    if (Executed || !m_generate)
+        return;
+    qCDebug(lcForms) << "generating the report for the preview";
+    ppViewer1->setDocument(m_generate());
+    Executed = true;
+    showPageInBox(ppViewer1->currentPage());
+}
+
+int TCF_Preview7::pageBoxValue() const
+{
+    // The box shows the page with digit grouping, so grouping typed at the right places is accepted.
+    const QString text = NumEdit1->text();
+    bool ok = false;
+    const int value = QLocale().toInt(text.trimmed(), &ok);
+    if (!ok)
+        throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+void TCF_Preview7::NumEdit1Exit()
+{
+    const int page = pageBoxValue();
+    ppViewer1->goToPage(page);
+    // The viewer keeps a number outside the report within it; the box shows where it went.
+    showPageInBox(ppViewer1->currentPage());
+}
+
+void TCF_Preview7::NumEdit1KeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    const bool onlyCtrl = (shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit();
+        break;
+    case Qt::Key_PageUp:
+        ppViewer1->pageUp();
+        break;
+    case Qt::Key_PageDown:
+        ppViewer1->pageDown();
+        break;
+    case Qt::Key_Home:
+        onlyCtrl ? ppViewer1->firstPage() : ppViewer1->scrollToTop();
+        break;
+    case Qt::Key_End:
+        onlyCtrl ? ppViewer1->lastPage() : ppViewer1->scrollToBottom();
+        break;
+    case Qt::Key_Left:
+        ppViewer1->scrollHorizontally(-1);
+        break;
+    case Qt::Key_Right:
+        ppViewer1->scrollHorizontally(1);
+        break;
+    case Qt::Key_Up:
+        ppViewer1->scrollVertically(-1);
+        break;
+    case Qt::Key_Down:
+        ppViewer1->scrollVertically(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCF_Preview7::SpeedButton3Click()
+{
+    ppViewer1->firstPage();
+}
+
+void TCF_Preview7::SpeedButton4Click()
+{
+    ppViewer1->priorPage();
+}
+
+void TCF_Preview7::SpeedButton5Click()
+{
+    ppViewer1->nextPage();
+}
+
+void TCF_Preview7::SpeedButton6Click()
+{
+    ppViewer1->lastPage();
+}
+
+void TCF_Preview7::AdrockComboBox1Change()
+{
+    switch (zoomEntries().indexOf(AdrockComboBox1->currentText())) {
+    case LarguraDaPagina:
+        ppViewer1->zoomToPageWidth();
+        break;
+    case PaginaInteira:
+        ppViewer1->zoomToWholePage();
+        break;
+    case TamanhoNormal:
+    case Zoom100:
+        ppViewer1->setZoomPercent(100);
+        break;
+    case Zoom10:
+        ppViewer1->setZoomPercent(10);
+        break;
+    case Zoom25:
+        ppViewer1->setZoomPercent(25);
+        break;
+    case Zoom50:
+        ppViewer1->setZoomPercent(50);
+        break;
+    case Zoom75:
+        ppViewer1->setZoomPercent(75);
+        break;
+    case Zoom150:
+        ppViewer1->setZoomPercent(150);
+        break;
+    default:
+        break;
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TCF_Preview7::ppViewer1PageChange()
+{
+    showPageInBox(ppViewer1->currentPage());
+}
+
+void TCF_Preview7::ppViewer1StatusChange()
+{
+    L_Status->setText(ppViewer1->statusText());
+}
+
+void TCF_Preview7::B_ImprimeClick()
+{
+    if (!m_generate)
+        return;
+    // A fresh generation, so the paper shows the data as it is now, not as it was when the preview
+    // opened.
+    const report::Document document = m_generate();
+    report::printDocumentWithDialog(document, this, ppViewer1->currentPage());
+}
+
+void TCF_Preview7::B_SairClick()
+{
+    close();
+}
+
+void TCF_Preview7::Imprime1Click()
+{
+    B_Imprime->click();
+}
+
+void TCF_Preview7::Irparapgina1Click()
+{
+    NumEdit1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TCF_Preview7::Zoom1Click()
+{
+    AdrockComboBox1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TCF_Preview7::Sair1Click()
+{
+    B_Sair->click();
+}
+
+void TCF_Preview7::showPageInBox(int page)
+{
+    if (page > 0)
+        NumEdit1->setText(QLocale().toString(page));
+}
+
+bool TCF_Preview7::isMenuShortcut(const QKeyEvent *key) const
+{
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction *action : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
+        if (action->shortcut() == pressed)
+            return true;
+    }
+    return false;
+}
+
+bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The edit box would keep Ctrl+Z for itself as undo; the menu's shortcuts come first.
+        if (isMenuShortcut(static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+        if (watched == NumEdit1 && !m_inPageBox) {
+            m_inPageBox = true;
+            library::EventHandler::run(this, [this] { NumEdit1Enter(); });
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == NumEdit1 && !leavesWindowOnly(static_cast<QFocusEvent *>(event)->reason())) {
+            m_inPageBox = false;
+            library::EventHandler::run(this, [this] { NumEdit1Exit(); });
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == NumEdit1) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            library::EventHandler::run(this, [&] { NumEdit1KeyDown(key->key(), key->modifiers()); });
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "report/document.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace report {
+class Report;
+class Viewer;
+} // namespace report
+
+namespace Ui {
+class TCF_Preview7;
+}
+
+// The preview of a report on screen: paging, zoom, printing. The report is generated the first time
+// the page box takes the focus (again after a failed generation), not when it is bound, so opening
+// the window shows its pages with the data as it is then.
+class TCF_Preview7 : public QWidget
+{
+    Q_OBJECT
+public:
+    // Lays the report out into pages; throws what the report's queries and handlers throw.
+    using ReportGenerator = std::function<report::Document()>;
+
+    explicit TCF_Preview7(QWidget *parent = nullptr);
+    ~TCF_Preview7() override;
+
+    // Binds the viewer to the report and shows the window modally (maximized); returns when it closes.
+    void Execute(const ReportGenerator &generate);
+    void Execute(report::Report &report);
+    // Only binds the report; showing is the caller's business.
+    void setReport(const ReportGenerator &generate) { m_generate = generate; }
+
+    // Handlers; called directly they throw on failure, the window's own events run them through the
+    // library's error box.
+    void FormShow();
+    void NumEdit1Enter();
+    void NumEdit1Exit();
+    void NumEdit1KeyDown(int key, Qt::KeyboardModifiers shift);
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void AdrockComboBox1Change();
+    void ppViewer1PageChange();
+    void ppViewer1StatusChange();
+    void B_ImprimeClick();
+    void B_SairClick();
+    void Imprime1Click();
+    void Irparapgina1Click();
+    void Zoom1Click();
+    void Sair1Click();
+
+    // The page box's value as a whole number (digit grouping allowed); throws db::Error with the
+    // conversion message when it is not one.
+    int pageBoxValue() const;
+
+    // The report has been generated into the viewer during this showing.
+    bool Executed = false;
+
+    report::Viewer *ppViewer1 = nullptr;
+    QLineEdit *NumEdit1 = nullptr;
+    QComboBox *AdrockComboBox1 = nullptr;
+    QLabel *L_Status = nullptr;
+    QToolButton *B_Sair = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    QToolButton *SpeedButton5 = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Imprime1 = nullptr;
+    QAction *Irparapgina1 = nullptr;
+    QAction *Zoom1 = nullptr;
+    QAction *Sair1 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut);
+    void showPageInBox(int page);
+    bool isMenuShortcut(const QKeyEvent *key) const;
+
+    std::unique_ptr<Ui::TCF_Preview7> ui;
+    ReportGenerator m_generate;
+    // The page box counts as entered until the focus moves to another control of this window; the
+    // window losing and regaining activation (a message box) is not a new entry.
+    bool m_inPageBox = false;
+};

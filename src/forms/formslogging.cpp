@@ -1,0 +1,3 @@
+#include "formslogging.h"
+
+Q_LOGGING_CATEGORY(lcForms, "orven.forms")

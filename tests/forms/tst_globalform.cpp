@@ -1,0 +1,157 @@
+#include "forms/C_Global_Form7.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+// Counts the Enter keys that reach a control.
+class EnterCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                ++count;
+        }
+        return false;
+    }
+};
+
+class tst_GlobalForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void enterMovesOnLikeTab_data();
+    void enterMovesOnLikeTab();
+    void enterInGridMovesTheColumn_data();
+    void enterInGridMovesTheColumn();
+    void otherKeysReachTheControl();
+
+private:
+    QWidget *control(const QString &name) const { return m_form->findChild<QWidget *>(name); }
+
+    TCF_Global_Form7 *m_form = nullptr;
+    QTableView *m_grid = nullptr;
+};
+
+void tst_GlobalForm::init()
+{
+    m_form = new TCF_Global_Form7;
+    auto *layout = new QVBoxLayout(m_form->clientArea());
+    auto add = [&](QWidget *w, const QString &name) {
+        w->setObjectName(name);
+        layout->addWidget(w);
+    };
+    add(new QLineEdit, QStringLiteral("edit"));
+    add(new QPlainTextEdit, QStringLiteral("memo"));
+    add(new QTextEdit, QStringLiteral("richMemo"));
+    auto *combo = new QComboBox;
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    add(combo, QStringLiteral("combo"));
+    add(new QSpinBox, QStringLiteral("spin"));
+    m_grid = new QTableView;
+    auto *model = new QStandardItemModel(2, 3, m_grid);
+    m_grid->setModel(model);
+    add(m_grid, QStringLiteral("grid"));
+    add(new QLineEdit, QStringLiteral("last"));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+}
+
+void tst_GlobalForm::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+}
+
+void tst_GlobalForm::enterMovesOnLikeTab_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("key");
+    QTest::newRow("edit box, Return") << "edit"
+                                      << "memo" << int(Qt::Key_Return);
+    QTest::newRow("edit box, keypad Enter") << "edit"
+                                            << "memo" << int(Qt::Key_Enter);
+    QTest::newRow("memo gets no line break") << "memo"
+                                             << "richMemo" << int(Qt::Key_Return);
+    QTest::newRow("rich memo gets no line break") << "richMemo"
+                                                  << "combo" << int(Qt::Key_Return);
+    QTest::newRow("drop-down list") << "combo"
+                                    << "spin" << int(Qt::Key_Return);
+    QTest::newRow("number box") << "spin"
+                                << "grid" << int(Qt::Key_Return);
+}
+
+void tst_GlobalForm::enterMovesOnLikeTab()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, key);
+    QWidget *source = control(from);
+    source->setFocus();
+    QTRY_VERIFY(source->hasFocus());
+    EnterCounter counter;
+    source->installEventFilter(&counter);
+
+    QTest::keyClick(source, Qt::Key(key));
+
+    QCOMPARE(QApplication::focusWidget(), control(to));
+    QCOMPARE(counter.count, 0);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(source))
+        QCOMPARE(memo->toPlainText(), QString());
+    if (auto *memo = qobject_cast<QTextEdit *>(source))
+        QCOMPARE(memo->toPlainText(), QString());
+}
+
+void tst_GlobalForm::enterInGridMovesTheColumn_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("first column to the second") << 0 << 1;
+    QTest::newRow("last column wraps to the first") << 2 << 0;
+}
+
+void tst_GlobalForm::enterInGridMovesTheColumn()
+{
+    QFETCH(int, column);
+    QFETCH(int, expected);
+    m_grid->setFocus();
+    QTRY_VERIFY(m_grid->hasFocus());
+    m_grid->setCurrentIndex(m_grid->model()->index(1, column));
+    EnterCounter counter;
+    m_grid->installEventFilter(&counter);
+
+    QTest::keyClick(m_grid, Qt::Key_Return);
+
+    QCOMPARE(m_grid->currentIndex().column(), expected);
+    QCOMPARE(m_grid->currentIndex().row(), 1);
+    QCOMPARE(counter.count, 1); // the grid still sees the key
+    QVERIFY(m_grid->hasFocus());
+}
+
+void tst_GlobalForm::otherKeysReachTheControl()
+{
+    auto *memo = qobject_cast<QPlainTextEdit *>(control(QStringLiteral("memo")));
+    memo->setFocus();
+    QTRY_VERIFY(memo->hasFocus());
+    QTest::keyClicks(memo, QStringLiteral("ab"));
+    QVERIFY(memo->hasFocus());
+    QCOMPARE(memo->toPlainText(), QStringLiteral("ab"));
+}
+
+QTEST_MAIN(tst_GlobalForm)
+#include "tst_globalform.moc"

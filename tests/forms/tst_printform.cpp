@@ -1,0 +1,286 @@
+#include "db/error.h"
+#include "forms/C_Print_Form7.h"
+#include "forms/U_Preview7.h"
+#include "library/messages.h"
+#include "library/modalwindow.h"
+#include "report/reporterror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+report::Document pages(int count)
+{
+    report::Document doc;
+    doc.name = QStringLiteral("synthetic");
+    doc.pageSizeMm = {210, 297};
+    for (int i = 1; i <= count; ++i)
+        doc.pages.append(report::Page{i, {}});
+    return doc;
+}
+
+// Records the order of a filter box's exit handling and the report run.
+class FocusOutLog : public QObject
+{
+public:
+    explicit FocusOutLog(QStringList *log) : m_log(log) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_log->append(QStringLiteral("exit"));
+        return false;
+    }
+
+private:
+    QStringList *m_log;
+};
+
+// A report window as the four report windows are built: one run handler behind both buttons.
+class ReportWindow : public TCF_Print_Form7
+{
+public:
+    ReportWindow()
+    {
+        edtLote = new QLineEdit(clientArea());
+        edtLote->setObjectName(QStringLiteral("edtLote"));
+        auto *layout = new QVBoxLayout(clientArea());
+        layout->addWidget(edtLote);
+        EventoImprimeFilho = [this](QObject *Sender) { B_VisualizaClick(Sender); };
+    }
+
+    void B_VisualizaClick(QObject *Sender) override
+    {
+        TCF_Print_Form7::B_VisualizaClick(Sender);
+        senders.append(Sender);
+        log.append(QStringLiteral("run"));
+        if (run)
+            run();
+    }
+
+    QLineEdit *edtLote;
+    QList<QObject *> senders;
+    QStringList log;
+    std::function<void()> run;
+};
+
+} // namespace
+
+class tst_PrintForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void toolbarButtons();
+    void guardTakesFocusBeforeTheRun();
+    void bothButtonsReachTheRunHandlerWithTheirSender();
+    void secondClickDuringARunIsDropped();
+    void failedRunShowsItsErrorAndTheNextClickWorks();
+    void fileDeviceWritesTheReport_data();
+    void fileDeviceWritesTheReport();
+    void unknownFileTypeFails();
+    void previewIsOwnedAndFreed_data();
+    void previewIsOwnedAndFreed();
+    void sairClosesTheWindow();
+
+private:
+    ReportWindow *m_window = nullptr;
+};
+
+void tst_PrintForm::init()
+{
+    m_window = new ReportWindow;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+}
+
+void tst_PrintForm::cleanup()
+{
+    library::ModalWindow::setShownHook({});
+    delete m_window;
+    m_window = nullptr;
+}
+
+void tst_PrintForm::toolbarButtons()
+{
+    const QList<std::tuple<QString, QString, QString>> expected{
+        {QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+         QStringLiteral("Exibir o relatório em vídeo")},
+        {QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório")},
+        {QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela")}};
+    for (const auto &[name, caption, hint] : expected) {
+        auto *button = m_window->findChild<QToolButton *>(name);
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->toolTip(), hint);
+    }
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Relatorio"));
+}
+
+void tst_PrintForm::guardTakesFocusBeforeTheRun()
+{
+    m_window->edtLote->setFocus();
+    QTRY_VERIFY(m_window->edtLote->hasFocus());
+    FocusOutLog exitLog(&m_window->log);
+    m_window->edtLote->installEventFilter(&exitLog);
+
+    QTest::mouseClick(m_window->B_Visualiza, Qt::LeftButton);
+
+    QCOMPARE(m_window->log, (QStringList{QStringLiteral("exit"), QStringLiteral("run")}));
+    QVERIFY(!m_window->edtLote->hasFocus());
+}
+
+void tst_PrintForm::bothButtonsReachTheRunHandlerWithTheirSender()
+{
+    m_window->B_Visualiza->click();
+    m_window->B_Imprime->click();
+    QCOMPARE(m_window->senders, (QList<QObject *>{m_window->B_Visualiza, m_window->B_Imprime}));
+    QCOMPARE(m_window->deviceFor(m_window->B_Visualiza), TCF_Print_Form7::Device::Screen);
+    QCOMPARE(m_window->deviceFor(m_window->B_Imprime), TCF_Print_Form7::Device::Printer);
+    m_window->setOutputFile(QStringLiteral("out.pdf"));
+    QCOMPARE(m_window->deviceFor(m_window->B_Imprime), TCF_Print_Form7::Device::File);
+}
+
+void tst_PrintForm::secondClickDuringARunIsDropped()
+{
+    library::Messages::Recorder messages;
+    bool guardedDuringRun = false;
+    // A run that lets waiting messages through, as a long report run does: the impatient user's
+    // clicks arrive inside it.
+    m_window->run = [&] {
+        guardedDuringRun = m_window->BotaoClicado();
+        if (m_window->senders.size() == 1) {
+            QTest::mouseClick(m_window->B_Visualiza, Qt::LeftButton);
+            m_window->B_Imprime->click();
+        }
+    };
+
+    m_window->B_Visualiza->click();
+
+    QVERIFY(guardedDuringRun);
+    QCOMPARE(m_window->senders.size(), 1);
+    QVERIFY(messages.messages().isEmpty());
+    QVERIFY(!m_window->BotaoClicado());
+    m_window->B_Visualiza->click();
+    QCOMPARE(m_window->senders.size(), 2);
+}
+
+void tst_PrintForm::failedRunShowsItsErrorAndTheNextClickWorks()
+{
+    library::Messages::Recorder messages;
+    m_window->run = [&] {
+        if (m_window->senders.size() == 1)
+            throw db::Error(QStringLiteral("ORA-00942: table or view does not exist"));
+    };
+
+    m_window->B_Visualiza->click();
+
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("ORA-00942: table or view does not exist")});
+    QCOMPARE(messages.messages().first().kind, library::Messages::Kind::Error);
+    QVERIFY(!m_window->BotaoClicado());
+    m_window->B_Visualiza->click();
+    QCOMPARE(m_window->senders.size(), 2);
+    QCOMPARE(messages.messages().size(), 1);
+}
+
+void tst_PrintForm::fileDeviceWritesTheReport_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("pdf") << "r.pdf" << QByteArray("%PDF");
+    QTest::newRow("png, one page") << "r.png" << QByteArray("\x89PNG");
+    QTest::newRow("page dump, upper-case extension") << "r.JSON" << QByteArray("{");
+}
+
+void tst_PrintForm::fileDeviceWritesTheReport()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, magic);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    m_window->setOutputFile(path);
+    int generations = 0;
+    m_window->run = [&] {
+        m_window->PrintReport(m_window->B_Visualiza, [&] {
+            ++generations;
+            return pages(1);
+        });
+    };
+
+    m_window->B_Visualiza->click();
+
+    QCOMPARE(generations, 1);
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    QVERIFY(file.read(magic.size()) == magic);
+    QCOMPARE(m_window->lastDocument().pageCount(), 1);
+}
+
+void tst_PrintForm::unknownFileTypeFails()
+{
+    QTemporaryDir dir;
+    m_window->setOutputFile(dir.filePath(QStringLiteral("r.docx")));
+    QVERIFY_THROWS_EXCEPTION(report::ReportError, m_window->PrintReport(nullptr, [] { return pages(1); }));
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+void tst_PrintForm::previewIsOwnedAndFreed_data()
+{
+    QTest::addColumn<bool>("generationFails");
+    QTest::newRow("preview of a report") << false;
+    QTest::newRow("preview whose generation fails") << true;
+}
+
+void tst_PrintForm::previewIsOwnedAndFreed()
+{
+    QFETCH(bool, generationFails);
+    library::Messages::Recorder messages;
+    QPointer<TCF_Preview7> seen;
+    bool ownedByWindow = false;
+    int generations = 0;
+    library::ModalWindow::setShownHook([&](QWidget *window) {
+        seen = qobject_cast<TCF_Preview7 *>(window);
+        ownedByWindow = window->parent() == m_window;
+        // The page box takes the focus once the window is active; that entry generates the report.
+        (void)QTest::qWaitFor([&] { return generations > 0; });
+        window->close();
+    });
+    m_window->run = [&] {
+        m_window->PrintReport(m_window->B_Visualiza, [&]() -> report::Document {
+            ++generations;
+            if (generationFails)
+                throw db::Error(QStringLiteral("falha no relatório"));
+            return pages(2);
+        });
+    };
+
+    m_window->B_Visualiza->click();
+
+    QVERIFY(ownedByWindow);
+    QCOMPARE(generations, 1);
+    QVERIFY(seen.isNull());
+    QVERIFY(m_window->findChildren<TCF_Preview7 *>().isEmpty());
+    QCOMPARE(messages.texts(),
+             generationFails ? QStringList{QStringLiteral("falha no relatório")} : QStringList{});
+    QVERIFY(!m_window->BotaoClicado());
+}
+
+void tst_PrintForm::sairClosesTheWindow()
+{
+    m_window->B_Sair->click();
+    QVERIFY(!m_window->isVisible());
+}
+
+QTEST_MAIN(tst_PrintForm)
+#include "tst_printform.moc"
