@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -41,6 +44,8 @@ private slots:
     void pageBox_data();
     void pageBox();
     void menuShortcutsReachTheirControls();
+    void printGeneratesAgain_data();
+    void printGeneratesAgain();
     void escapeCloses_data();
     void escapeCloses();
 
@@ -274,6 +279,39 @@ void tst_Preview::menuShortcutsReachTheirControls()
     QTest::keyClick(m_preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(m_preview->AdrockComboBox1->hasFocus());
     QCOMPARE(m_generations, 1);
+}
+
+void tst_Preview::printGeneratesAgain_data()
+{
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("Imprime button") << false;
+    QTest::newRow("Ctrl+P") << true;
+}
+
+void tst_Preview::printGeneratesAgain()
+{
+    QFETCH(bool, byShortcut);
+    open();
+    bool dialogShown = false;
+    // The print dialog is modal: cancel it as soon as it is up.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+
+    if (byShortcut)
+        QTest::keyClick(m_preview->NumEdit1, Qt::Key_P, Qt::ControlModifier);
+    else
+        m_preview->B_Imprime->click();
+
+    QVERIFY(dialogShown);
+    QCOMPARE(m_generations, 2); // the paper shows the data as it is now
+    QVERIFY(m_preview->isVisible());
+    QVERIFY(m_messages->texts().isEmpty());
 }
 
 void tst_Preview::escapeCloses_data()

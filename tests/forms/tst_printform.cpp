@@ -11,8 +11,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,6 +94,7 @@ private slots:
     void unknownFileTypeFails();
     void previewIsOwnedAndFreed_data();
     void previewIsOwnedAndFreed();
+    void imprimeGoesThroughThePrintDialog();
     void sairClosesTheWindow();
 
 private:
@@ -274,6 +277,28 @@ void tst_PrintForm::previewIsOwnedAndFreed()
     QCOMPARE(messages.texts(),
              generationFails ? QStringList{QStringLiteral("falha no relatório")} : QStringList{});
     QVERIFY(!m_window->BotaoClicado());
+}
+
+void tst_PrintForm::imprimeGoesThroughThePrintDialog()
+{
+    library::Messages::Recorder messages;
+    bool dialogShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    m_window->run = [&] { m_window->PrintReport(m_window->senders.last(), [] { return pages(2); }); };
+
+    m_window->B_Imprime->click();
+
+    QVERIFY(dialogShown);
+    QCOMPARE(m_window->lastDocument().pageCount(), 2);
+    QVERIFY(m_window->findChildren<TCF_Preview7 *>().isEmpty());
+    QVERIFY(messages.texts().isEmpty());
 }
 
 void tst_PrintForm::sairClosesTheWindow()
