@@ -1,0 +1,286 @@
+#include "R08DataModule.h"
+
+#include "db/error.h"
+#include "db/tempquery.h"
+#include "library/databasehelpers.h"
+#include "lookup/staging/filterstaging.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+// The detail's chamber comparison in each branch of the stored text.
+const QString ComparacaoCamara = QStringLiteral("EA.ID_CAMARA = :ID_CAMARA");
+
+// Oracle takes at most 1000 expressions in one IN list.
+constexpr int MaxItensIn = 1000;
+
+QString listaNumeros(const QList<qint64> &valores, const QString &coluna)
+{
+    QStringList partes;
+    for (qsizetype i = 0; i < valores.size(); i += MaxItensIn) {
+        QStringList numeros;
+        for (qsizetype k = i; k < qMin(valores.size(), i + MaxItensIn); ++k)
+            numeros.append(QString::number(valores.at(k)));
+        partes.append(QStringLiteral("%1 IN (%2)").arg(coluna, numeros.join(QStringLiteral(", "))));
+    }
+    if (partes.isEmpty())
+        return QStringLiteral("%1 IN (NULL)").arg(coluna);
+    if (partes.size() == 1)
+        return partes.constFirst();
+    return QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+bool blankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+} // namespace
+
+R08DataModule::R08DataModule(db::Connection &connection, Version version, QObject *parent)
+    : QObject(parent), Q_LinhaProducao(connection), Q_Relatorio(connection), Q_Classificado(connection),
+      Q_Lotes(connection), Q_Resumo(connection), Q_Legenda(connection), Q_LegendaAnomallias(connection),
+      Q_ConformePara(connection), m_version(version)
+{
+    Q_LinhaProducao.setSql(storedSql(QStringLiteral("Q_LinhaProducao")));
+    Q_Relatorio.setSql(storedSql(QStringLiteral("Q_Relatorio")));
+    m_sqlClassificado = storedSql(QStringLiteral("Q_Classificado"));
+    Q_Classificado.setSql(m_sqlClassificado);
+    Q_Lotes.setSql(storedSql(QStringLiteral("Q_Lotes")));
+    Q_Resumo.setSql(
+        storedSql(version == Version::V6 ? QStringLiteral("Q_ResumoV6") : QStringLiteral("Q_Resumo")));
+    Q_Legenda.setSql(storedSql(QStringLiteral("Q_Legenda")));
+    Q_LegendaAnomallias.setSql(storedSql(QStringLiteral("Q_LegendaAnomallias")));
+    Q_ConformePara.setSql(storedSql(QStringLiteral("Q_ConformePara")));
+
+    cds_LinhaProducao.setQuery(&Q_LinhaProducao);
+    cds_Relatorio.setQuery(&Q_Relatorio);
+    cds_classificado.setQuery(&Q_Classificado);
+    cds_lotes.setQuery(&Q_Lotes);
+    cds_Resumo.setQuery(&Q_Resumo);
+    cds_Legenda.setQuery(&Q_Legenda);
+    cds_LegendaAnomalias.setQuery(&Q_LegendaAnomallias);
+    cds_ConformePara.setQuery(&Q_ConformePara);
+}
+
+R08DataModule::~R08DataModule()
+{
+    // The detail follows the master through a pointer; unlink before either goes.
+    cds_classificado.setMaster(nullptr, QString());
+}
+
+QString R08DataModule::storedSql(const QString &queryName)
+{
+    QFile file(QStringLiteral(":/reports/r08/%1.sql").arg(queryName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::Error(
+            QStringLiteral("Consulta %1 não encontrada nos recursos do relatório.").arg(queryName));
+    QString text = QString::fromUtf8(file.readAll());
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+void R08DataModule::AbrirLinhaProducao()
+{
+    cds_LinhaProducao.close();
+    cds_LinhaProducao.open();
+}
+
+R08DataModule::ParametrosEmpresa R08DataModule::LerParametrosEmpresa(double codigoEmpresa)
+{
+    db::TempQuery query(Q_LinhaProducao.connection());
+    query.setSql(storedSql(QStringLiteral("Q_ParametrosEmpresa")));
+    query.bindFloat(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa);
+    db::DataSet &parametros = query.openDataSet();
+    ParametrosEmpresa result;
+    if (parametros.isEmpty())
+        return result;
+    const db::Field dataEmissao = parametros.fieldByName(QStringLiteral("DATA_EMISSAO_RELATORIO"));
+    const db::Field banda = parametros.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA"));
+    result.ImprimiDataEmissao = !dataEmissao.isNull() && dataEmissao.asFloat() == 1.0;
+    result.considerar_carcaca_A_AB = banda.isNull() ? 0 : int(banda.asInteger());
+    return result;
+}
+
+QList<int> R08DataModule::PrepararFiltroCamaras(const QStringList &linhas)
+{
+    ClearClausulaIn(ChaveCamaras);
+    QList<int> codigos;
+    for (const QString &linha : linhas) {
+        if (linha.trimmed().isEmpty())
+            continue;
+        const int codigo = staging::lineToInteger(linha);
+        InsertClausulaIn(ChaveCamaras, QVariant(codigo));
+        codigos.append(codigo);
+    }
+    return codigos;
+}
+
+void R08DataModule::bindRunParameters(db::Query &query, double idLinhaProducao, QDate dataAbate,
+                                      int filtrarProcedencia, int filtrarLote)
+{
+    query.bindFloat(QStringLiteral("ID_LINHA_PRODUCAO"), idLinhaProducao);
+    query.bindDate(QStringLiteral("DATA_ABATE"), dataAbate);
+    query.bindFloat(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
+    query.bindFloat(QStringLiteral("FILTRARLOTE"), filtrarLote);
+}
+
+void R08DataModule::AbrirRelatorio(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia,
+                                   int filtrarLote)
+{
+    cds_Relatorio.close();
+    bindRunParameters(Q_Relatorio, idLinhaProducao, dataAbate, filtrarProcedencia, filtrarLote);
+    cds_Relatorio.open();
+}
+
+void R08DataModule::AbrirClassificados(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia,
+                                       int filtrarLote)
+{
+    // The ids come from the master's rows, never from what the user typed.
+    QList<qint64> camaras;
+    QSet<qint64> vistas;
+    const db::Field idCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA"));
+    for (; !cds_Relatorio.eof(); cds_Relatorio.next()) {
+        if (idCamara.isNull())
+            continue;
+        const qint64 id = idCamara.asInteger();
+        if (!vistas.contains(id)) {
+            vistas.insert(id);
+            camaras.append(id);
+        }
+    }
+    cds_Relatorio.first();
+
+    cds_classificado.close();
+    Q_Classificado.setSql(m_sqlClassificado);
+    ReplaceInSQL(Q_Classificado, ComparacaoCamara, listaNumeros(camaras, QStringLiteral("EA.ID_CAMARA")));
+    Q_Classificado.clearBindings();
+    bindRunParameters(Q_Classificado, idLinhaProducao, dataAbate, filtrarProcedencia, filtrarLote);
+    cds_classificado.setIndexFieldNames(QStringLiteral("ID_CAMARA;SEQ_LOTE;SEQUENCIA_ABATE;BANDA"));
+    cds_classificado.setMaster(&cds_Relatorio, QStringLiteral("ID_CAMARA"));
+    cds_classificado.open();
+}
+
+void R08DataModule::AbrirLotes(int filtrarProcedencia, int filtrarLote)
+{
+    cds_lotes.close();
+    Q_Lotes.bindFloat(QStringLiteral("id_camara"),
+                      cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).asFloat());
+    Q_Lotes.bindFloat(QStringLiteral("ID_LINHA_PRODUCAO"),
+                      cds_Relatorio.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
+    Q_Lotes.bindDate(QStringLiteral("DATA_ABATE"),
+                     cds_Relatorio.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date());
+    Q_Lotes.bindFloat(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
+    Q_Lotes.bindFloat(QStringLiteral("FILTRARLOTE"), filtrarLote);
+    cds_lotes.open();
+}
+
+void R08DataModule::AbrirResumo(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia,
+                                int filtrarLote)
+{
+    cds_Resumo.close();
+    bindRunParameters(Q_Resumo, idLinhaProducao, dataAbate, filtrarProcedencia, filtrarLote);
+    cds_Resumo.open();
+}
+
+void R08DataModule::AbrirResumoV6(const QString &sqlResumoOriginal, const QList<int> &codigosCamara,
+                                  double idLinhaProducao, QDate dataAbate, int filtrarProcedencia,
+                                  int filtrarLote)
+{
+    cds_Resumo.close();
+    Q_Resumo.setSql(sqlResumoOriginal);
+    if (!codigosCamara.isEmpty()) {
+        QList<qint64> codigos;
+        for (int codigo : codigosCamara)
+            codigos.append(codigo);
+        ReplaceInSQL(Q_Resumo, FiltroIdCamaras,
+                     QStringLiteral("AND ") + listaNumeros(codigos, QStringLiteral("C.CODIGO_CAMARA")));
+    }
+    Q_Resumo.clearBindings();
+    bindRunParameters(Q_Resumo, idLinhaProducao, dataAbate, filtrarProcedencia, filtrarLote);
+    cds_Resumo.open();
+}
+
+QStringList R08DataModule::SepararItens(const QString &texto)
+{
+    QStringList itens;
+    const qsizetype n = texto.size();
+    qsizetype p = 0;
+    auto skipBlanks = [&] {
+        while (p < n && blankOrControl(texto.at(p)))
+            ++p;
+    };
+    skipBlanks();
+    while (p < n) {
+        QString item;
+        if (texto.at(p) == QLatin1Char('"')) {
+            ++p;
+            while (p < n) {
+                if (texto.at(p) == QLatin1Char('"')) {
+                    if (p + 1 < n && texto.at(p + 1) == QLatin1Char('"')) {
+                        item.append(QLatin1Char('"'));
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item.append(texto.at(p++));
+            }
+        } else {
+            const qsizetype inicio = p;
+            while (p < n && !blankOrControl(texto.at(p)) && texto.at(p) != QLatin1Char(','))
+                ++p;
+            item = texto.mid(inicio, p - inicio);
+        }
+        itens.append(item);
+        skipBlanks();
+        if (p < n && texto.at(p) == QLatin1Char(',')) {
+            if (p + 1 == n)
+                itens.append(QString());
+            ++p;
+            skipBlanks();
+        }
+    }
+    return itens;
+}
+
+void R08DataModule::PrepararLegendas()
+{
+    ClearClausulaIn(ChaveClassificacoes);
+    ClearClausulaIn(ChaveAnomalias);
+    ClearClausulaIn(ChaveConformePara);
+
+    const db::Field classificacao = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
+    const db::Field anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
+    const db::Field status = cds_Resumo.fieldByName(QStringLiteral("STATUS"));
+    for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
+        InsertClausulaIn(ChaveClassificacoes, QVariant(classificacao.asString()));
+        if (!anomalias.isNull()) {
+            // A code that is no number has no legend line; the others still get theirs.
+            for (const QString &item : SepararItens(anomalias.asString())) {
+                bool ok = false;
+                const int codigo = item.toInt(&ok);
+                if (ok)
+                    InsertClausulaIn(ChaveAnomalias, QVariant(codigo));
+            }
+        }
+        if (!status.isNull()) {
+            for (const QString &item : SepararItens(status.asString()))
+                InsertClausulaIn(ChaveConformePara, QVariant(item));
+        }
+    }
+}
+
+void R08DataModule::AbrirLegendas()
+{
+    cds_Legenda.close();
+    cds_Legenda.open();
+    cds_LegendaAnomalias.close();
+    cds_LegendaAnomalias.open();
+    cds_ConformePara.close();
+    cds_ConformePara.open();
+}

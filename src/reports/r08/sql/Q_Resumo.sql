@@ -1,0 +1,261 @@
+SELECT /*PRG# 8425*/
+       X.CAMARA,
+       X.CLASSIFICACAO_RASTREABILIDADE,
+       X.STATUS,
+       X.ANOMALIAS,
+       SUM(X.CLASSIFICADOS)                          CLASSIFICADOS,
+       SUM(X.DESCLASSIFICADOS)                       DESCLASSIFICADOS,
+       SUM(X.CLASSIFICADOS) + SUM(X.DESCLASSIFICADOS) TOTAL_CAMARA
+  FROM (
+        SELECT CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END BANDA,
+               C.NUMERO_CAMARA || ' - ' || C.DESCRICAO CAMARA,
+               D.SIGLA CLASSIFICACAO_RASTREABILIDADE,
+               1 CLASSIFICADOS,
+               0 DESCLASSIFICADOS,
+               SUBSTR(CASE
+                        WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
+                        ELSE ORVEN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END)
+                      END, 1, 100) STATUS,
+               SUBSTR(ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END), 1, 40) ANOMALIAS
+          FROM ORVEN_PEC.REGISTRO_ABATE R
+         INNER JOIN ORVEN_PEC.LOTE_ABATE L
+            ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+         INNER JOIN ORVEN_PEC.ORDEM_COMPRA_GADO OC
+            ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+         INNER JOIN ORVEN_PCP.LINHA_PRODUCAO LP
+            ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN ORVEN_PEC.PARAMETROS P
+            ON P.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+         INNER JOIN ORVEN_PEC.TIPIFICACAO_GADO T
+            ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+         INNER JOIN ORVEN_MAT.ENDERECO_ALMOXARIFADO EA
+            ON EA.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+         INNER JOIN ORVEN_MAT.CAMARA C
+            ON C.ID_CAMARA = EA.ID_CAMARA
+         INNER JOIN ORVEN_PEC.DESTINO_ABATE D
+            ON D.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+          LEFT JOIN ORVEN_PEC.DIA DI
+            ON DI.ID_DIA = R.ID_DIA
+          LEFT JOIN ORVEN_PEC.MOTIVO_DESCLASSIFICACAO MD
+            ON MD.SIGLA = R.MOTIVO_DESCLASSIFICACAO
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND R.DATA_ABATE = :data_abate
+           AND (   :filtrarProcedencia = 0
+                OR (    :filtrarProcedencia = 1
+                    AND D.SIGLA IN (SELECT K3.CARACTER
+                                      FROM ORVEN.CLAUSULA_IN K3
+                                     WHERE K3.CHAVE = 3)))
+           AND (   :FILTRARLOTE = 0
+                OR (    :FILTRARLOTE = 1
+                    AND L.SEQUENCIA IN (SELECT K4.NUMERO
+                                          FROM ORVEN.CLAUSULA_IN K4
+                                         WHERE K4.CHAVE = 4)))
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND (   C.CODIGO_CAMARA IN (SELECT K1.NUMERO
+                                         FROM ORVEN.CLAUSULA_IN K1
+                                        WHERE K1.CHAVE = 1)
+                OR NOT EXISTS (SELECT 1
+                                 FROM ORVEN.CLAUSULA_IN K1
+                                WHERE K1.CHAVE = 1))
+           AND NOT EXISTS (SELECT 1
+                         FROM ORVEN_PEC.HISTORICO_ANOMALIA HA
+                         LEFT JOIN ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE PC
+                           ON PC.PONTO_CONTROLE = HA.PONTO_CONTROLE
+                        WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
+                          AND HA.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')
+                          AND HA.BANDA = CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END
+                          AND NVL(PC.ORDEM, 0) < 7)
+        UNION ALL
+        SELECT CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END BANDA,
+               C.NUMERO_CAMARA || ' - ' || C.DESCRICAO CAMARA,
+               D.SIGLA CLASSIFICACAO_RASTREABILIDADE,
+               0 CLASSIFICADOS,
+               1 DESCLASSIFICADOS,
+               SUBSTR(CASE
+                        WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
+                        ELSE ORVEN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END)
+                      END, 1, 100) STATUS,
+               SUBSTR(ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END), 1, 40) ANOMALIAS
+          FROM ORVEN_PEC.REGISTRO_ABATE R
+         INNER JOIN ORVEN_PEC.LOTE_ABATE L
+            ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+         INNER JOIN ORVEN_PEC.ORDEM_COMPRA_GADO OC
+            ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+         INNER JOIN ORVEN_PCP.LINHA_PRODUCAO LP
+            ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN ORVEN_PEC.PARAMETROS P
+            ON P.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+         INNER JOIN ORVEN_PEC.TIPIFICACAO_GADO T
+            ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO
+         INNER JOIN ORVEN_MAT.ENDERECO_ALMOXARIFADO EA
+            ON EA.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO
+         INNER JOIN ORVEN_MAT.CAMARA C
+            ON C.ID_CAMARA = EA.ID_CAMARA
+         INNER JOIN ORVEN_PEC.DESTINO_ABATE D
+            ON D.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA, NVL(R.PROCEDENCIA_CLASSFINAL, L.ID_DESTINO_ABATE))
+          LEFT JOIN ORVEN_PEC.DIA DI
+            ON DI.ID_DIA = R.ID_DIA
+          LEFT JOIN ORVEN_PEC.MOTIVO_DESCLASSIFICACAO MD
+            ON MD.SIGLA = R.MOTIVO_DESCLASSIFICACAO
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND R.DATA_ABATE = :data_abate
+           AND (   :filtrarProcedencia = 0
+                OR (    :filtrarProcedencia = 1
+                    AND D.SIGLA IN (SELECT K3.CARACTER
+                                      FROM ORVEN.CLAUSULA_IN K3
+                                     WHERE K3.CHAVE = 3)))
+           AND (   :FILTRARLOTE = 0
+                OR (    :FILTRARLOTE = 1
+                    AND L.SEQUENCIA IN (SELECT K4.NUMERO
+                                          FROM ORVEN.CLAUSULA_IN K4
+                                         WHERE K4.CHAVE = 4)))
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND (   C.CODIGO_CAMARA IN (SELECT K1.NUMERO
+                                         FROM ORVEN.CLAUSULA_IN K1
+                                        WHERE K1.CHAVE = 1)
+                OR NOT EXISTS (SELECT 1
+                                 FROM ORVEN.CLAUSULA_IN K1
+                                WHERE K1.CHAVE = 1))
+           AND EXISTS (SELECT 1
+                         FROM ORVEN_PEC.HISTORICO_ANOMALIA HA
+                         LEFT JOIN ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE PC
+                           ON PC.PONTO_CONTROLE = HA.PONTO_CONTROLE
+                        WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
+                          AND HA.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')
+                          AND HA.BANDA = CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1 THEN 'A' ELSE 'AB' END
+                          AND NVL(PC.ORDEM, 0) < 7)
+        UNION ALL
+        SELECT 'B' BANDA,
+               C.NUMERO_CAMARA || ' - ' || C.DESCRICAO CAMARA,
+               D.SIGLA CLASSIFICACAO_RASTREABILIDADE,
+               1 CLASSIFICADOS,
+               0 DESCLASSIFICADOS,
+               SUBSTR(CASE
+                        WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
+                        ELSE ORVEN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'B')
+                      END, 1, 100) STATUS,
+               SUBSTR(ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'B'), 1, 40) ANOMALIAS
+          FROM ORVEN_PEC.REGISTRO_ABATE R
+         INNER JOIN ORVEN_PEC.LOTE_ABATE L
+            ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+         INNER JOIN ORVEN_PEC.ORDEM_COMPRA_GADO OC
+            ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+         INNER JOIN ORVEN_PCP.LINHA_PRODUCAO LP
+            ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN ORVEN_PEC.PARAMETROS P
+            ON P.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+         INNER JOIN ORVEN_PEC.TIPIFICACAO_GADO T
+            ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B
+         INNER JOIN ORVEN_MAT.ENDERECO_ALMOXARIFADO EA
+            ON EA.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+         INNER JOIN ORVEN_MAT.CAMARA C
+            ON C.ID_CAMARA = EA.ID_CAMARA
+         INNER JOIN ORVEN_PEC.DESTINO_ABATE D
+            ON D.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+          LEFT JOIN ORVEN_PEC.DIA DI
+            ON DI.ID_DIA = R.ID_DIA
+          LEFT JOIN ORVEN_PEC.MOTIVO_DESCLASSIFICACAO MD
+            ON MD.SIGLA = R.MOTIVO_DESCLASSIFICACAO
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND R.DATA_ABATE = :data_abate
+           AND (   :filtrarProcedencia = 0
+                OR (    :filtrarProcedencia = 1
+                    AND D.SIGLA IN (SELECT K3.CARACTER
+                                      FROM ORVEN.CLAUSULA_IN K3
+                                     WHERE K3.CHAVE = 3)))
+           AND (   :FILTRARLOTE = 0
+                OR (    :FILTRARLOTE = 1
+                    AND L.SEQUENCIA IN (SELECT K4.NUMERO
+                                          FROM ORVEN.CLAUSULA_IN K4
+                                         WHERE K4.CHAVE = 4)))
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND (   C.CODIGO_CAMARA IN (SELECT K1.NUMERO
+                                         FROM ORVEN.CLAUSULA_IN K1
+                                        WHERE K1.CHAVE = 1)
+                OR NOT EXISTS (SELECT 1
+                                 FROM ORVEN.CLAUSULA_IN K1
+                                WHERE K1.CHAVE = 1))
+           AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND NOT EXISTS (SELECT 1
+                         FROM ORVEN_PEC.HISTORICO_ANOMALIA HA
+                         LEFT JOIN ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE PC
+                           ON PC.PONTO_CONTROLE = HA.PONTO_CONTROLE
+                        WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
+                          AND HA.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')
+                          AND HA.BANDA = 'B'
+                          AND NVL(PC.ORDEM, 0) < 7)
+        UNION ALL
+        SELECT 'B' BANDA,
+               C.NUMERO_CAMARA || ' - ' || C.DESCRICAO CAMARA,
+               D.SIGLA CLASSIFICACAO_RASTREABILIDADE,
+               0 CLASSIFICADOS,
+               1 DESCLASSIFICADOS,
+               SUBSTR(CASE
+                        WHEN T.GRAXARIA = 1 THEN T.MOTIVO_DESCLASSIFICACAO
+                        ELSE ORVEN_PEC.PKG_DESTINO_ABATE.CONCATENA_DESTINO_CAMARA(R.ID_REGISTRO_ABATE, 'B')
+                      END, 1, 100) STATUS,
+               SUBSTR(ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'CAM', 0, 0, 'B'), 1, 40) ANOMALIAS
+          FROM ORVEN_PEC.REGISTRO_ABATE R
+         INNER JOIN ORVEN_PEC.LOTE_ABATE L
+            ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+         INNER JOIN ORVEN_PEC.ORDEM_COMPRA_GADO OC
+            ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO
+         INNER JOIN ORVEN_PCP.LINHA_PRODUCAO LP
+            ON LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO
+          LEFT JOIN ORVEN_PEC.PARAMETROS P
+            ON P.CODIGO_EMPRESA = OC.CODIGO_EMPRESA
+         INNER JOIN ORVEN_PEC.TIPIFICACAO_GADO T
+            ON T.ID_TIPIFICACAO_GADO = R.ID_TIPIFICACAO_B
+         INNER JOIN ORVEN_MAT.ENDERECO_ALMOXARIFADO EA
+            ON EA.ID_ENDERECO_ALMOXARIFADO = NVL(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)
+         INNER JOIN ORVEN_MAT.CAMARA C
+            ON C.ID_CAMARA = EA.ID_CAMARA
+         INNER JOIN ORVEN_PEC.DESTINO_ABATE D
+            ON D.ID_DESTINO_ABATE = NVL(R.PROCEDENCIA_CAMARA_B, NVL(R.PROCEDENCIA_CLASSFINAL_B, L.ID_DESTINO_ABATE))
+          LEFT JOIN ORVEN_PEC.DIA DI
+            ON DI.ID_DIA = R.ID_DIA
+          LEFT JOIN ORVEN_PEC.MOTIVO_DESCLASSIFICACAO MD
+            ON MD.SIGLA = R.MOTIVO_DESCLASSIFICACAO
+         WHERE LP.ID_LINHA_PRODUCAO = :id_linha_producao
+           AND R.CODIGO_EMPRESA = LP.CODIGO_EMPRESA
+           AND R.DATA_ABATE = :data_abate
+           AND (   :filtrarProcedencia = 0
+                OR (    :filtrarProcedencia = 1
+                    AND D.SIGLA IN (SELECT K3.CARACTER
+                                      FROM ORVEN.CLAUSULA_IN K3
+                                     WHERE K3.CHAVE = 3)))
+           AND (   :FILTRARLOTE = 0
+                OR (    :FILTRARLOTE = 1
+                    AND L.SEQUENCIA IN (SELECT K4.NUMERO
+                                          FROM ORVEN.CLAUSULA_IN K4
+                                         WHERE K4.CHAVE = 4)))
+           AND C.ATIVO = 1
+           AND C.TIPO_CAMARA = 'C'
+           AND (   C.CODIGO_CAMARA IN (SELECT K1.NUMERO
+                                         FROM ORVEN.CLAUSULA_IN K1
+                                        WHERE K1.CHAVE = 1)
+                OR NOT EXISTS (SELECT 1
+                                 FROM ORVEN.CLAUSULA_IN K1
+                                WHERE K1.CHAVE = 1))
+           AND NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) = 1
+           AND EXISTS (SELECT 1
+                         FROM ORVEN_PEC.HISTORICO_ANOMALIA HA
+                         LEFT JOIN ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE PC
+                           ON PC.PONTO_CONTROLE = HA.PONTO_CONTROLE
+                        WHERE HA.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE
+                          AND HA.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')
+                          AND HA.BANDA = 'B'
+                          AND NVL(PC.ORDEM, 0) < 7)
+       ) X
+ GROUP BY X.CAMARA,
+          X.CLASSIFICACAO_RASTREABILIDADE,
+          X.STATUS,
+          X.ANOMALIAS
+ ORDER BY X.CAMARA,
+          X.CLASSIFICACAO_RASTREABILIDADE
