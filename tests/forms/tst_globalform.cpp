@@ -1,6 +1,8 @@
 #include "forms/C_Global_Form7.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -62,6 +64,8 @@ void tst_GlobalForm::init()
     combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
     add(combo, QStringLiteral("combo"));
     add(new QSpinBox, QStringLiteral("spin"));
+    add(new QDateEdit, QStringLiteral("date"));
+    add(new QCheckBox, QStringLiteral("check"));
     m_grid = new QTableView;
     auto *model = new QStandardItemModel(2, 3, m_grid);
     m_grid->setModel(model);
@@ -82,18 +86,24 @@ void tst_GlobalForm::enterMovesOnLikeTab_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<int>("key");
-    QTest::newRow("edit box, Return") << "edit"
-                                      << "memo" << int(Qt::Key_Return);
-    QTest::newRow("edit box, keypad Enter") << "edit"
-                                            << "memo" << int(Qt::Key_Enter);
-    QTest::newRow("memo gets no line break") << "memo"
-                                             << "richMemo" << int(Qt::Key_Return);
-    QTest::newRow("rich memo gets no line break") << "richMemo"
-                                                  << "combo" << int(Qt::Key_Return);
-    QTest::newRow("drop-down list") << "combo"
-                                    << "spin" << int(Qt::Key_Return);
-    QTest::newRow("number box") << "spin"
-                                << "grid" << int(Qt::Key_Return);
+    const struct
+    {
+        const char *row;
+        const char *from;
+        const char *to;
+        Qt::Key key;
+    } rows[] = {
+        {"edit box, Return", "edit", "memo", Qt::Key_Return},
+        {"edit box, keypad Enter", "edit", "memo", Qt::Key_Enter},
+        {"memo gets no line break", "memo", "richMemo", Qt::Key_Return},
+        {"rich memo gets no line break", "richMemo", "combo", Qt::Key_Return},
+        {"drop-down list", "combo", "spin", Qt::Key_Return},
+        {"number box", "spin", "date", Qt::Key_Return},
+        {"date box", "date", "check", Qt::Key_Return},
+        {"check box", "check", "grid", Qt::Key_Return},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.row) << QString::fromLatin1(r.from) << QString::fromLatin1(r.to) << int(r.key);
 }
 
 void tst_GlobalForm::enterMovesOnLikeTab()
