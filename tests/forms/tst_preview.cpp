@@ -232,14 +232,11 @@ void tst_Preview::pageBox_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a page of the report") << "2" << 2 << "2"
-                                          << "";
-    QTest::newRow("blanks around the number") << " 3 " << 3 << "3"
-                                              << "";
-    QTest::newRow("past the last page goes to the last") << "99" << 3 << "3"
-                                                         << "";
-    QTest::newRow("negative number goes to the first") << "-4" << 1 << "1"
-                                                       << "";
+    const QString noError;
+    QTest::newRow("a page of the report") << "2" << 2 << "2" << noError;
+    QTest::newRow("blanks around the number") << " 3 " << 3 << "3" << noError;
+    QTest::newRow("past the last page goes to the last") << "99" << 3 << "3" << noError;
+    QTest::newRow("negative number goes to the first") << "-4" << 1 << "1" << noError;
     QTest::newRow("letters: conversion error, page kept") << "abc" << 2 << "abc"
                                                           << "'abc' is not a valid integer value";
     QTest::newRow("decimals: conversion error, page kept") << "2,5" << 2 << "2,5"
