@@ -85,6 +85,9 @@ private slots:
 
     void linesOfPermittedCompaniesCurrentFirst();
     void companyParameters();
+    void masterColumns_data();
+    void masterColumns();
+    void detailColumns();
     void chamberFilter_data();
     void chamberFilter();
     void chamberCaptionCutAt160Characters();
@@ -93,6 +96,7 @@ private slots:
     void conformity_data();
     void conformity();
     void twoOpeningsGiveTwoMasterRowsSharingTheDetail();
+    void twoLotDatesGiveTwoMasterRows();
     void filterFlags_data();
     void filterFlags();
     void detailRestrictionRebuiltEveryRun();
@@ -170,6 +174,101 @@ void tst_R08DataModule::companyParameters()
     QCOMPARE(missing.considerar_carcaca_A_AB, 0);
 }
 
+void tst_R08DataModule::masterColumns_data()
+{
+    QTest::addColumn<QString>("lineSif");
+    QTest::addColumn<QString>("lineLocal");
+    QTest::addColumn<QString>("sif");
+    QTest::newRow("line's own inspection number and place")
+        << "SIF 123"
+        << "Araguaína"
+        << "Serviço de Inspeção Federal - SIF 123 - Araguaína";
+    QTest::newRow("line without place: company's number, city and state")
+        << "SIF 123" << QString() << "Serviço de Inspeção Federal - SIF 9 - Goiânia-GO";
+    QTest::newRow("line without number: company's number, line's place")
+        << QString() << "Araguaína"
+        << "Serviço de Inspeção Federal - SIF 9 - Araguaína";
+}
+
+void tst_R08DataModule::masterColumns()
+{
+    QFETCH(QString, lineSif);
+    QFETCH(QString, lineLocal);
+    QFETCH(QString, sif);
+
+    Plant p(path());
+    p.co.sif(QStringLiteral("SIF 9")).city(QStringLiteral("Goiânia"), QStringLiteral("GO"));
+    if (!lineSif.isNull())
+        p.line.sif(lineSif);
+    if (!lineLocal.isNull())
+        p.line.local(lineLocal);
+    auto tracedLot = p.fb.lot(p.fb.order(p.line).traced(true), 2, Dia).destination(p.ue);
+    p.fb.carcass(p.lot1, 1).typification(p.normal).chamber(p.c3);
+    p.fb.carcass(tracedLot, 2).typification(p.normal).chamber(p.c3);
+    p.connect();
+
+    R08DataModule dm(Global_Library->DBXConnection);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    dm.AbrirRelatorio(p.line.id(), Dia, 0, 0);
+    QCOMPARE(dm.cds_Relatorio.recordCount(), 1);
+    auto value = [&](const char *name) { return dm.cds_Relatorio.fieldByName(QLatin1String(name)); };
+    QCOMPARE(value("SIF").asString(), sif);
+    QCOMPARE(value("DESCRICAO_LINHA").asString(), QStringLiteral("%1 - Abate Bovino").arg(p.line.id()));
+    QCOMPARE(value("TOTAL_ABATIDO").asInteger(), 1);
+    QCOMPARE(value("DATA_ABATE").asDateTime(), QDateTime(Dia, QTime(0, 0)));
+    QCOMPARE(value("ID_LINHA_PRODUCAO").asInteger(), p.line.id());
+    QVERIFY(value("DATA_FECHAMENTO_CAMARA").isNull());
+    const QDateTime data = value("DATA").asDateTime();
+    QVERIFY2(data >= before && data <= QDateTime::currentDateTime().addSecs(60), qPrintable(data.toString()));
+    QCOMPARE(value("ID_CAMARA").asInteger(), p.c3.id());
+    QCOMPARE(value("CAMARA").asString(), QStringLiteral("3 - Câmara 3"));
+    QCOMPARE(value("DESC_MATURACAO").asString(), QStringLiteral("SEM MATURAÇÃO"));
+    QCOMPARE(value("USUARIO").asString(), FixtureBuilder::User);
+    QCOMPARE(value("DESCRICAOFILTROCAMARA").asString(), QStringLiteral("<Todas>"));
+    QCOMPARE(value("TOTAL_CAMARA").asInteger(), 4); // both sides' rows of two whole carcasses
+}
+
+void tst_R08DataModule::detailColumns()
+{
+    Plant p(path(), true);
+    p.fb.carcass(p.lot1, 1)
+        .typification(p.normal)
+        .typificationB(p.normal)
+        .chamber(p.c3)
+        .dia(QStringLiteral("BR105"), true)
+        .earTag(QStringLiteral("777"))
+        .result(QStringLiteral("NR"))
+        .reason(QStringLiteral("HEM"))
+        .finalDestination(p.ce)
+        .chamberDestinationB(p.ce)
+        .finalDestinationB(p.ue);
+    p.fb.carcass(p.lot1, 2)
+        .typification(p.normal)
+        .chamber(p.c3)
+        .earTag(QStringLiteral("778"))
+        .result(QStringLiteral("NE"))
+        .reason(QStringLiteral("HEM"));
+    p.connect();
+
+    R08DataModule dm(Global_Library->DBXConnection);
+    dm.AbrirRelatorio(p.line.id(), Dia, 0, 0);
+    dm.AbrirClassificados(p.line.id(), Dia, 0, 0);
+    QCOMPARE(column(dm.cds_classificado, QStringLiteral("BANDA")),
+             (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")}));
+    QCOMPARE(column(dm.cds_classificado, QStringLiteral("NUMERO_DIA")),
+             (QStringList{QStringLiteral("BR105"), QStringLiteral("BR105"), QStringLiteral("778")}));
+    QCOMPARE(column(dm.cds_classificado, QStringLiteral("DESCLASSIFICADO")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("<null>")}));
+    QCOMPARE(column(dm.cds_classificado, QStringLiteral("CLASSIFICACAO")),
+             (QStringList{QStringLiteral("CE"), QStringLiteral("CE"), QStringLiteral("UE")}));
+    QCOMPARE(
+        column(dm.cds_classificado, QStringLiteral("ID_DESTINO_ABATE")),
+        (QStringList{QString::number(p.ce.id()), QString::number(p.ce.id()), QString::number(p.ue.id())}));
+    QCOMPARE(column(dm.cds_classificado, QStringLiteral("MOTIVO")),
+             (QStringList{QStringLiteral("NR"), QStringLiteral("NR"), QStringLiteral("Hematoma")}));
+    QCOMPARE(column(dm.cds_classificado, QStringLiteral("USUARIO")), QStringList(3, FixtureBuilder::User));
+}
+
 void tst_R08DataModule::chamberFilter_data()
 {
     QTest::addColumn<QStringList>("boxLines");
@@ -239,6 +338,8 @@ void tst_R08DataModule::wholeCarcassBSideAddressGivesMasterRowWithoutDetail()
     dm.AbrirRelatorio(p.line.id(), Dia, 0, 0);
     QCOMPARE(column(dm.cds_Relatorio, QStringLiteral("NUMERO_CAMARA")),
              (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+    QCOMPARE(column(dm.cds_Relatorio, QStringLiteral("TOTAL_CAMARA")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
     dm.AbrirClassificados(p.line.id(), Dia, 0, 0);
     QCOMPARE(column(dm.cds_classificado, QStringLiteral("BANDA")), QStringList{QStringLiteral("AB")});
     dm.cds_Relatorio.next();
@@ -353,6 +454,26 @@ void tst_R08DataModule::twoOpeningsGiveTwoMasterRowsSharingTheDetail()
     QCOMPARE(dm.cds_classificado.recordCount(), 2);
     dm.cds_Relatorio.next();
     QCOMPARE(dm.cds_classificado.recordCount(), 2);
+}
+
+void tst_R08DataModule::twoLotDatesGiveTwoMasterRows()
+{
+    Plant p(path());
+    auto earlier = p.fb.lot(p.fb.order(p.line), 2, Dia.addDays(-1)).destination(p.ue);
+    p.fb.carcass(p.lot1, 1).typification(p.normal).chamber(p.c3);
+    auto late = p.fb.carcass(earlier, 2).typification(p.normal).chamber(p.c3);
+    p.fb.exec(
+        QStringLiteral("UPDATE ORVEN_PEC__REGISTRO_ABATE SET DATA_ABATE = ? WHERE ID_REGISTRO_ABATE = ?"),
+        {QStringLiteral("2026-03-02 00:00:00"), late.id()});
+    p.connect();
+
+    R08DataModule dm(Global_Library->DBXConnection);
+    dm.AbrirRelatorio(p.line.id(), Dia, 0, 0);
+    QCOMPARE(column(dm.cds_Relatorio, QStringLiteral("ID_CAMARA")),
+             QStringList(2, QString::number(p.c3.id())));
+    QStringList lotDates = column(dm.cds_Relatorio, QStringLiteral("DATA_ABATE"));
+    lotDates.sort();
+    QCOMPARE(lotDates, (QStringList{QStringLiteral("01/03/2026"), QStringLiteral("02/03/2026")}));
 }
 
 void tst_R08DataModule::filterFlags_data()
@@ -511,6 +632,7 @@ void tst_R08DataModule::summaryVersion6ChamberCondition()
 void tst_R08DataModule::legendsFromTheSummary()
 {
     Plant p(path(), true);
+    p.ue.ph(5.4, 5.8);
     auto mx =
         p.fb.destination(QStringLiteral("MX"), QStringLiteral("Mercado Interno")).type(QStringLiteral("I"));
     auto rendering = p.fb.typification(QStringLiteral("G"), QStringLiteral("Graxaria"));
@@ -547,6 +669,7 @@ void tst_R08DataModule::legendsFromTheSummary()
     dm.AbrirLegendas();
     QCOMPARE(column(dm.cds_Legenda, QStringLiteral("DESCRICAO")),
              (QStringList{QStringLiteral("UE - União Européia")}));
+    QCOMPARE(column(dm.cds_Legenda, QStringLiteral("PH")), QStringList{QStringLiteral("<= 5,8")});
     QCOMPARE(column(dm.cds_LegendaAnomalias, QStringLiteral("DESCRICAO")),
              (QStringList{QStringLiteral("12 - Hematoma"), QStringLiteral("15 - Contusão")}));
     QStringList conformePara = column(dm.cds_ConformePara, QStringLiteral("DESCRICAO"));
