@@ -25,14 +25,13 @@ struct FontSpec
 // breaks the layout chose: painting never wraps again.
 struct DrawItem
 {
-    enum class Kind
+    enum class Kind : quint8
     {
         Text,
         Rect,
         Line,
         Image
     };
-    Kind kind = Kind::Text;
     QString element;   // name of the report element that produced it, e.g. "ppLabel18"
     QRectF rectMm;     // for a line: from topLeft to bottomRight
     QStringList lines; // text, one entry per laid-out line
@@ -42,6 +41,7 @@ struct DrawItem
     std::optional<QColor> fill; // background of a text or rectangle; none = transparent
     double penWidthMm = 0.26;   // border or line width; 0 = no border
     int imageIndex = -1;        // index into Document::images for an image item
+    Kind kind = Kind::Text;     // last: a long report holds hundreds of thousands of items
 
     QString text() const { return lines.join(QLatin1Char('\n')); }
 };

@@ -169,6 +169,8 @@ void Paginator::endPage()
         onPageEnd();
     m_inPageBands = false;
     m_pageOpen = false;
+    // the page is complete: give back what the list reserved for growing
+    m_doc.pages.back().items.squeeze();
 }
 
 void Paginator::breakPage(const RepeatChain &context)

@@ -14,18 +14,14 @@ namespace {
 
 const QString kDefaultFace = QStringLiteral("Liberation Sans");
 
-QString cacheKey(const FontSpec &font, const QString &text, double widthMm, TextMeasurer::Wrap wrap)
-{
-    // width to 1/1000 mm: finer than any printer resolves, coarse enough to hit the cache
-    return font.family + QLatin1Char('|') + QString::number(font.sizePt) + QLatin1Char('|') +
-           QLatin1Char(font.bold ? 'b' : '-') + QLatin1Char(font.italic ? 'i' : '-') + QLatin1Char('|') +
-           QString::number(qRound64(widthMm * 1000)) + QLatin1Char('|') + QString::number(int(wrap)) +
-           QLatin1Char('|') + text;
-}
+// Cost of a cached measurement: its characters (twice: the key and the lines) and a fixed share for
+// the nodes and lists around them.
+constexpr qsizetype kEntryOverheadChars = 64;
+constexpr qsizetype kCacheChars = 1 << 20;
 
 } // namespace
 
-TextMeasurer::TextMeasurer() : m_cache(50000) {}
+TextMeasurer::TextMeasurer() : m_cache(kCacheChars) {}
 
 TextMeasurer &TextMeasurer::instance()
 {
@@ -80,7 +76,8 @@ double TextMeasurer::textWidthMm(const FontSpec &font, const QString &line)
 TextMeasurer::Result TextMeasurer::measure(const FontSpec &spec, const QString &text, double widthMm,
                                            Wrap wrap)
 {
-    const QString key = cacheKey(spec, text, widthMm, wrap);
+    const Key key{text, spec.family, spec.sizePt, qRound64(widthMm * 1000),
+                  (spec.bold ? 1 : 0) | (spec.italic ? 2 : 0) | (int(wrap) << 2)};
     if (const Result *hit = m_cache.object(key))
         return *hit;
 
@@ -123,7 +120,7 @@ TextMeasurer::Result TextMeasurer::measure(const FontSpec &spec, const QString &
     }
     result->heightMm = result->lines.size() * metrics.lineSpacing() / unitsPerMm;
     const Result copy = *result;
-    m_cache.insert(key, result.release());
+    m_cache.insert(key, result.release(), 2 * text.size() + kEntryOverheadChars);
     return copy;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
@@ -55,7 +56,24 @@ public:
 private:
     TextMeasurer();
 
-    QCache<QString, Result> m_cache;
+    // Shares the text and family with the caller instead of building a key string per lookup.
+    struct Key
+    {
+        QString text;
+        QString family;
+        double sizePt = 0;
+        qint64 widthUm = 0; // width to 1/1000 mm: finer than any printer resolves
+        int flags = 0;      // bold, italic, wrap
+        friend bool operator==(const Key &, const Key &) = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.family, key.sizePt, key.widthUm, key.flags);
+        }
+    };
+
+    // Bounded by the characters it holds: a long report measures mostly texts that never come again
+    // (sequence numbers, weights, times), so the cache keeps the recent ones and no more.
+    QCache<Key, Result> m_cache;
 };
 
 } // namespace report
