@@ -570,7 +570,8 @@ void tst_R08DataModule::lotsOfEachChamber()
     p.fb.carcass(lot3, 3).typification(p.normal).chamber(c4).result(QStringLiteral("EX"));
     // no result yet, and a B side of a whole carcass: neither brings its lot
     p.fb.carcass(lot4, 4).typification(p.normal).chamber(c4);
-    p.fb.carcass(lot4, 5).typification(p.normal).chamber(p.c3).chamberB(c4).result(QStringLiteral("EX"));
+    p.fb.carcass(lot4, 5).typification(p.normal).typificationB(p.normal).chamber(p.c3).chamberB(c4).result(
+        QStringLiteral("EX"));
     p.connect();
 
     R08DataModule dm(Global_Library->DBXConnection);
