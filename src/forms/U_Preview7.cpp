@@ -71,9 +71,6 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
     SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     ppViewer1->setPageMarginPx(30);
-    QPalette viewerPalette = ppViewer1->palette();
-    viewerPalette.setColor(QPalette::Window, palette().color(QPalette::Dark));
-    ppViewer1->setPalette(viewerPalette);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

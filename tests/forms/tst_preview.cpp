@@ -43,6 +43,7 @@ private slots:
     void ctrlHomeAndEndNeedCtrlAlone();
     void pageBox_data();
     void pageBox();
+    void leavingThePageBoxGoesToItsPage();
     void menuShortcutsReachTheirControls();
     void printGeneratesAgain_data();
     void printGeneratesAgain();
@@ -262,6 +263,20 @@ void tst_Preview::pageBox()
     QCOMPARE(m_preview->ppViewer1->currentPage(), page);
     QCOMPARE(box->text(), shown);
     QCOMPARE(m_messages->texts(), error.isEmpty() ? QStringList{} : QStringList{error});
+}
+
+void tst_Preview::leavingThePageBoxGoesToItsPage()
+{
+    open();
+    QLineEdit *box = m_preview->NumEdit1;
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("3"));
+    QCOMPARE(m_preview->ppViewer1->currentPage(), 1); // typing alone goes nowhere
+
+    m_preview->AdrockComboBox1->setFocus(Qt::TabFocusReason);
+
+    QCOMPARE(m_preview->ppViewer1->currentPage(), 3);
+    QVERIFY(m_messages->texts().isEmpty());
 }
 
 void tst_Preview::menuShortcutsReachTheirControls()
