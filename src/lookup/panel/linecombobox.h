@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QComboBox>
+
+// A drop-down list that tells when its list closes, whether or not the choice changed.
+class LineComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit LineComboBox(QWidget *parent = nullptr);
+
+    void hidePopup() override;
+
+signals:
+    void closedUp();
+};
