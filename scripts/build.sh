@@ -3,5 +3,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEN_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=${ORVEN_BUILD_TYPE:-Release} -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"
