@@ -9,8 +9,12 @@ class LineComboBox : public QComboBox
 public:
     explicit LineComboBox(QWidget *parent = nullptr);
 
+    void showPopup() override;
     void hidePopup() override;
 
 signals:
     void closedUp();
+
+private:
+    bool m_popupShown = false;
 };

@@ -51,8 +51,10 @@ public:
                 return;
             m_timer.stop();
             opened = true;
-            for (int row = 0; row < dialog->cdsMain.recordCount(); ++row)
+            for (int row = 0; row < dialog->cdsMain.recordCount(); ++row) {
                 offered.append(dialog->cdsMain.value(row, 1).toString());
+                described.append(dialog->cdsMain.value(row, 2).toString());
+            }
             if (tickAll) {
                 dialog->b_SelecionarTodosClick();
                 dialog->B_OKClick();
@@ -65,6 +67,7 @@ public:
 
     bool opened = false;
     QStringList offered;
+    QStringList described; // the column after the value
 
 private:
     QTimer m_timer;
@@ -95,6 +98,7 @@ private slots:
     void pickerOffersWhatTheBoxDoesNotList_data();
     void pickerOffersWhatTheBoxDoesNotList();
     void chamberLookupWithoutDateOffersNothing();
+    void lotsDescribedByOwnerAndFarm();
     void tickedCodesAppendedOnePerLine_data();
     void tickedCodesAppendedOnePerLine();
     void pickingTwiceNoLongerOffersWhatWasPicked();
@@ -140,9 +144,11 @@ void tst_FilterPanel::initTestCase()
         fb.destination(QStringLiteral("EXP"), QStringLiteral("Exportação"));
         fb.destination(QStringLiteral("GRX"), QStringLiteral("Graxaria")).type(QStringLiteral("X"));
 
-        const auto mainOrder = fb.order(mainLine);
         const qint64 farmer = fb.farmer(QStringLiteral("João da Silva"));
-        fb.lot(mainOrder, 1, SlaughterDay).farm(fb.farm(farmer, QStringLiteral("Fazenda Boa Vista")));
+        const auto mainOrder = fb.order(mainLine);
+        auto farmerOrder = fb.order(mainLine);
+        farmerOrder.farmer(farmer);
+        fb.lot(farmerOrder, 1, SlaughterDay).farm(fb.farm(farmer, QStringLiteral("Fazenda Boa Vista")));
         fb.lot(mainOrder, 2, SlaughterDay);
         fb.lot(mainOrder, 3, SlaughterDay);
         fb.lot(mainOrder, 4, SlaughterDay.addDays(-1));
@@ -263,6 +269,16 @@ void tst_FilterPanel::chamberLookupWithoutDateOffersNothing()
     QVERIFY(messages.texts().isEmpty());
     QVERIFY(watch.opened);
     QVERIFY(watch.offered.isEmpty());
+}
+
+void tst_FilterPanel::lotsDescribedByOwnerAndFarm()
+{
+    Messages::Recorder messages;
+    LookupWatch watch;
+    m_panel->btnLote->click();
+    QVERIFY(messages.texts().isEmpty());
+    QCOMPARE(watch.described.value(0), QStringLiteral("( 1 )João da Silva - Fazenda Boa Vista"));
+    QCOMPARE(watch.described.value(1), QStringLiteral("( 2 ) - "));
 }
 
 void tst_FilterPanel::tickedCodesAppendedOnePerLine_data()
@@ -414,6 +430,7 @@ void tst_FilterPanel::lineCloseUpRefreshesIssueDate()
     QSignalSpy refreshed(m_panel.get(), &FilterPanel::issueDateRefreshed);
     m_panel->ImprimiDataEmissao = !printed;
 
+    m_panel->DBLookupComboBoxLinha->showPopup();
     m_panel->DBLookupComboBoxLinha->setCurrentIndex(line);
     m_panel->DBLookupComboBoxLinha->hidePopup();
 
@@ -424,11 +441,16 @@ void tst_FilterPanel::lineCloseUpRefreshesIssueDate()
     QCOMPARE(m_panel->ImprimiDataEmissao, printed);
     QCOMPARE(refreshed.size(), 1);
 
-    // Closing the list without a change refreshes the flag all the same.
+    // Closing the list without a change refreshes the flag all the same; hiding a list that was
+    // never opened is no close-up.
     m_panel->ImprimiDataEmissao = !printed;
+    m_panel->DBLookupComboBoxLinha->hidePopup();
+    QCOMPARE(m_panel->ImprimiDataEmissao, !printed);
+    m_panel->DBLookupComboBoxLinha->showPopup();
     m_panel->DBLookupComboBoxLinha->hidePopup();
     QCOMPARE(m_panel->ImprimiDataEmissao, printed);
     QCOMPARE(changed.size(), 1);
+    QCOMPARE(refreshed.size(), 2);
 }
 
 void tst_FilterPanel::leavingABoxRefreshesItsLabel_data()
