@@ -258,7 +258,6 @@ void buildSummary(Report &r, const R08PageLayout::Sources &s)
                                 ->children();
             Element *cell = row->addRegion(QStringLiteral("ppRegionResumoDadosConformePara"),
                                            QRectF(c.boxLeft, 0, c.boxWidth, 4.50));
-            cell->setStretchWithParent(true);
             valueHolder = cell->children();
             captionOffset = valueOffset = c.boxLeft;
         }

@@ -83,7 +83,6 @@ void R08PageLayoutV8::buildChamberDetail(report::Report &body)
 
     Element *cell =
         row->addRegion(QStringLiteral("ppRegionDadosConformePara"), QRectF(173.92, 0, 110.60, kRowMm));
-    cell->setStretchWithParent(true);
     Element *background =
         cell->children()->addShape(QStringLiteral("ppShape45"), QRectF(0, 0, 110.60, kRowMm));
     background->setFill(QColor(Qt::white));
