@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -159,6 +160,7 @@ void FilterPanel::buildControls()
     cxDateEditDataAbate = new QLineEdit(this);
     cxDateEditDataAbate->setInputMask(QStringLiteral("99/99/9999;_"));
     place(cxDateEditDataAbate, QStringLiteral("cxDateEditDataAbate"), layout.cxDateEditDataAbate);
+    cxDateEditDataAbate->installEventFilter(this);
 
     lblDestino = label(QStringLiteral("lblDestino"), QStringLiteral("Habilitação"), layout.lblDestino,
                        m_family == Family::R08);
@@ -268,6 +270,16 @@ QDate FilterPanel::slaughterDate() const
 void FilterPanel::setSlaughterDate(QDate date)
 {
     cxDateEditDataAbate->setText(date.isValid() ? date.toString(DateFormat) : QString());
+}
+
+void FilterPanel::checkSlaughterDate() const
+{
+    // A date typed only in part, or a day the calendar does not have, is kept for the user to
+    // correct rather than read as no date.
+    const QString text = cxDateEditDataAbate->text();
+    const bool anyDigit = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    if (anyDigit && !slaughterDate().isValid())
+        throw db::Error(QStringLiteral("'%1' is not a valid date").arg(text));
 }
 
 QVariant FilterPanel::currentCompanyCode() const
@@ -513,7 +525,9 @@ bool FilterPanel::eventFilter(QObject *watched, QEvent *event)
         // Leaving for another window (a lookup, a menu) is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == edtDestinos)
+            if (watched == cxDateEditDataAbate)
+                library::EventHandler::run(this, [this] { checkSlaughterDate(); });
+            else if (watched == edtDestinos)
                 library::EventHandler::run(this, [this] { edtDestinosExit(); });
             else if (watched == edtLote)
                 library::EventHandler::run(this, [this] { edtLoteExit(); });

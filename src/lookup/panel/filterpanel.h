@@ -123,6 +123,8 @@ private:
     void followLineCursor();
     void onLineIndexChanged(int index);
     QVariant currentCompanyCode() const;
+    // Throws when the date box holds digits that make no date.
+    void checkSlaughterDate() const;
     void runPicker(Picker picker);
     static void refreshLabel(const QPlainTextEdit *box, QLabel *label, const QString &emptyText);
     static void appendLines(QPlainTextEdit *box, const QStringList &values);

@@ -112,6 +112,8 @@ private slots:
     void lineCloseUpRefreshesIssueDate();
     void leavingABoxRefreshesItsLabel_data();
     void leavingABoxRefreshesItsLabel();
+    void leavingTheDateBoxWithNoSuchDayIsAnError_data();
+    void leavingTheDateBoxWithNoSuchDayIsAnError();
     void familiesPlaceThePanelApart();
 
 private:
@@ -486,6 +488,38 @@ void tst_FilterPanel::leavingABoxRefreshesItsLabel()
     QTRY_VERIFY(box(picker)->hasFocus());
     m_panel->cxDateEditDataAbate->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(this->label(picker)->text(), label);
+}
+
+void tst_FilterPanel::leavingTheDateBoxWithNoSuchDayIsAnError_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("errors");
+    QTest::newRow("no such day") << "31/02/2026" << QStringList{"'31/02/2026' is not a valid date"};
+    QTest::newRow("half typed") << "02/03/2" << QStringList{"'02/03/2' is not a valid date"};
+    QTest::newRow("empty box is no date, not an error") << "" << QStringList{};
+    QTest::newRow("a real day") << "02/03/2026" << QStringList{};
+}
+
+void tst_FilterPanel::leavingTheDateBoxWithNoSuchDayIsAnError()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, errors);
+    Messages::Recorder messages;
+    if (!m_panel->isVisible()) {
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    }
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    m_panel->cxDateEditDataAbate->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(m_panel->cxDateEditDataAbate->hasFocus());
+    m_panel->cxDateEditDataAbate->clear();
+    QTest::keyClicks(m_panel->cxDateEditDataAbate, QString(typed).remove(QLatin1Char('/')));
+    m_panel->edtLote->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(m_panel->edtLote->hasFocus());
+    QCOMPARE(messages.texts(), errors);
+    // What was typed stays for the user to correct.
+    QCOMPARE(m_panel->cxDateEditDataAbate->text().remove(QLatin1Char('_')), typed.isEmpty() ? "//" : typed);
 }
 
 void tst_FilterPanel::familiesPlaceThePanelApart()
