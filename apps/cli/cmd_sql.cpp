@@ -146,6 +146,12 @@ QString cell(const QVariant &value)
     case QMetaType::Double:
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        // Whole numbers of one or two digits arrive as 8-bit integers; QVariant would print them as
+        // characters.
+        return QString::number(value.toInt());
     case QMetaType::QByteArray:
         return QStringLiteral("<%1 bytes>").arg(value.toByteArray().size());
     default: {

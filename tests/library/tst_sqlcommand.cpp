@@ -29,7 +29,7 @@ void tst_SqlCommand::initTestCase()
     QVERIFY(m_dir.isValid());
     m_database = m_dir.filePath(QStringLiteral("plant.db"));
     FixtureBuilder fb(m_database);
-    fb.company(12).name(QStringLiteral("Frigorífico Doze"));
+    fb.company(12).name(QStringLiteral("Frigorífico Doze")).halfCarcass(true);
     fb.company(13).name(QStringLiteral("Frigorífico Treze"));
 }
 
@@ -70,6 +70,10 @@ void tst_SqlCommand::output_data()
         << "CODIGO_EMPRESA\n12\n";
     QTest::newRow("company from --company")
         << QStringList{"--company", "13", "SELECT ORVEN.PKG_ORVEN.GET_EMPRESA E FROM DUAL"} << "E\n13\n";
+    QTest::newRow("one-digit flag prints as a number, not a character")
+        << QStringList{"SELECT UTILIZA_DESCLASSIFICACAO_BANDA B FROM ORVEN_PEC.PARAMETROS WHERE "
+                       "CODIGO_EMPRESA = 12"}
+        << "B\n1\n";
     QTest::newRow("no rows prints the header")
         << QStringList{"SELECT CODIGO_EMPRESA FROM ORVEN_FIS.EMPRESA WHERE 1 = 0"} << "CODIGO_EMPRESA\n";
 }
