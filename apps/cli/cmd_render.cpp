@@ -1,0 +1,204 @@
+// orven-reports render --db FILE --report NAME --out FILE.pdf|FILE.png|FILE.json [options]: drives a
+// report window offscreen and writes what its print path writes.
+#include "command.h"
+
+#include "db/error.h"
+#include "forms/C_Print_Form7.h"
+#include "library/library.h"
+#include "library/messages.h"
+#include "lookup/panel/filterpanel.h"
+#include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextStream>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char *const Usage =
+    "--db FILE --report r08v8 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] [--date "
+    "DD/MM/YYYY] "
+    "[--destinos A,B] [--lotes 1,2] [--camaras 3,4] [--conforme-para yes|no] [--assinaturas yes|no]";
+
+const char *const DefaultUser = "ORVEN_APP";
+
+// The options of one invocation, by name without the leading dashes.
+using Options = QHash<QString, QString>;
+
+// A report the command can render: which options it takes beyond the common ones, and how its window
+// is created and filled in. Throws db::Error with a message for the user on a bad option value.
+struct Renderer
+{
+    QStringList options;
+    std::function<std::unique_ptr<TCF_Print_Form7>()> create;
+    std::function<void(TCF_Print_Form7 &, const Options &)> apply;
+};
+
+bool yesNo(const QString &option, const QString &value)
+{
+    if (value == QLatin1String("yes"))
+        return true;
+    if (value == QLatin1String("no"))
+        return false;
+    throw db::Error(QStringLiteral("--%1 takes yes or no, not \"%2\"").arg(option, value));
+}
+
+QString boxText(const QString &commaList)
+{
+    QStringList lines = commaList.split(QLatin1Char(','));
+    for (QString &line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The filter panel shared by the chamber map and the pH register windows.
+void applyPanel(FilterPanel &panel, const Options &o)
+{
+    if (o.contains(QStringLiteral("line"))) {
+        bool ok = false;
+        const qlonglong id = o.value(QStringLiteral("line")).toLongLong(&ok);
+        if (!ok || !panel.selectLine(QVariant(id)))
+            throw db::Error(
+                QStringLiteral("--line %1 is not a production line of the list").arg(o.value("line")));
+    }
+    if (o.contains(QStringLiteral("date"))) {
+        const QDate date = QDate::fromString(o.value(QStringLiteral("date")), QStringLiteral("dd/MM/yyyy"));
+        if (!date.isValid())
+            throw db::Error(QStringLiteral("--date takes DD/MM/YYYY, not \"%1\"").arg(o.value("date")));
+        panel.setSlaughterDate(date);
+    }
+    panel.edtDestinos->setPlainText(boxText(o.value(QStringLiteral("destinos"))));
+    panel.edtLote->setPlainText(boxText(o.value(QStringLiteral("lotes"))));
+    panel.edtCamara->setPlainText(boxText(o.value(QStringLiteral("camaras"))));
+}
+
+const QHash<QString, Renderer> &renderers()
+{
+    static const QHash<QString, Renderer> all{
+        {QStringLiteral("r08v8"),
+         {{QStringLiteral("conforme-para"), QStringLiteral("assinaturas")},
+          [] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(); },
+          [](TCF_Print_Form7 &form, const Options &o) {
+              auto &w = static_cast<TF_RMapeamentoCamaraResfriamentoV8 &>(form);
+              applyPanel(*w.panel, o);
+              if (o.contains(QStringLiteral("conforme-para")))
+                  w.chkExibirConformePara->setChecked(yesNo("conforme-para", o.value("conforme-para")));
+              if (o.contains(QStringLiteral("assinaturas")))
+                  w.chkExibirAssinatura->setChecked(yesNo("assinaturas", o.value("assinaturas")));
+          }}},
+    };
+    return all;
+}
+
+int badArguments(const QString &message)
+{
+    QTextStream(stderr) << "orven-reports render: " << message << '\n'
+                        << "usage: orven-reports render " << Usage << '\n';
+    return cli::BadArguments;
+}
+
+QString parse(const QStringList &args, Options &out)
+{
+    static const QStringList common{"db",   "report",   "out",   "company", "line",
+                                    "date", "destinos", "lotes", "camaras"};
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString arg = args.at(i);
+        if (!arg.startsWith(QLatin1String("--")))
+            return QStringLiteral("unexpected argument \"%1\"").arg(arg);
+        if (i + 1 >= args.size())
+            return QStringLiteral("%1 needs a value").arg(arg);
+        out.insert(arg.mid(2), args.at(++i));
+    }
+    for (const QString &required : {QStringLiteral("db"), QStringLiteral("report"), QStringLiteral("out")}) {
+        if (out.value(required).isEmpty())
+            return QStringLiteral("--%1 is missing").arg(required);
+    }
+    const auto renderer = renderers().constFind(out.value(QStringLiteral("report")));
+    if (renderer == renderers().constEnd())
+        return QStringLiteral("unknown report \"%1\"").arg(out.value(QStringLiteral("report")));
+    for (auto it = out.cbegin(); it != out.cend(); ++it) {
+        if (!common.contains(it.key()) && !renderer->options.contains(it.key()))
+            return QStringLiteral("--%1 is not an option of %2").arg(it.key(), renderer.key());
+    }
+    const QString suffix = QFileInfo(out.value(QStringLiteral("out"))).suffix().toLower();
+    if (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") && suffix != QLatin1String("json"))
+        return QStringLiteral("--out must end in .pdf, .png or .json");
+    if (out.contains(QStringLiteral("company"))) {
+        bool ok = false;
+        out.value(QStringLiteral("company")).toDouble(&ok);
+        if (!ok)
+            return QStringLiteral("--company needs a number, not \"%1\"")
+                .arg(out.value(QStringLiteral("company")));
+    }
+    if (!QFileInfo(out.value(QStringLiteral("db"))).isFile())
+        return QStringLiteral("%1 is not a database file").arg(out.value(QStringLiteral("db")));
+    return {};
+}
+
+int runRender(const QStringList &args)
+{
+    Options o;
+    if (const QString error = parse(args, o); !error.isEmpty())
+        return badArguments(error);
+    const Renderer &renderer = renderers()[o.value(QStringLiteral("report"))];
+
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    bool noData = false;
+    bool failed = false;
+    const library::Messages::Sink previous =
+        library::Messages::setSink([&](const library::Messages::Message &m) {
+            QTextStream(stderr) << m.text << '\n';
+            if (m.kind == library::Messages::Kind::Error)
+                failed = true;
+            else if (m.text == TF_RMapeamentoCamaraResfriamentoV8::SemDados)
+                noData = true;
+        });
+    int code = cli::Ok;
+    try {
+        QString settings =
+            QStringLiteral("SERVER NAME=sqlite:%1\r\nUSER NAME=%2")
+                .arg(QFileInfo(o.value(QStringLiteral("db"))).absoluteFilePath(), QLatin1String(DefaultUser));
+        if (o.contains(QStringLiteral("company")))
+            settings += QStringLiteral("\r\nDEFAULT COMPANY=") + o.value(QStringLiteral("company"));
+        library::Library::syncConnection(settings);
+        std::unique_ptr<TCF_Print_Form7> window = renderer.create();
+        window->show(); // the window's show handler preselects line and date
+        if (failed) {
+            code = cli::Failure;
+        } else {
+            try {
+                renderer.apply(*window, o);
+            } catch (const db::Error &e) {
+                QTextStream(stderr) << "orven-reports render: " << e.message() << '\n';
+                code = cli::BadArguments;
+            }
+            if (code == cli::Ok) {
+                window->setOutputFile(QFileInfo(o.value(QStringLiteral("out"))).absoluteFilePath());
+                window->GuardClick(window->B_Visualiza, window->EventoVisualizaFilho);
+                code = noData ? cli::NoData : failed ? cli::Failure : cli::Ok;
+            }
+        }
+        window.reset();
+    } catch (const db::Error &e) {
+        QTextStream(stderr) << "orven-reports render: " << e.message() << '\n';
+        code = cli::Failure;
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "orven-reports render: " << QString::fromUtf8(e.what()) << '\n';
+        code = cli::Failure;
+    }
+    library::Library::exit();
+    library::Messages::setSink(previous);
+    return code;
+}
+
+const cli::CommandRegistrar registrar({"render", Usage, runRender});
+
+} // namespace
