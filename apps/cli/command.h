@@ -6,7 +6,13 @@
 namespace cli {
 
 // Exit codes of orven-reports.
-enum ExitCode { Ok = 0, Failure = 1, BadArguments = 2, NoData = 3 };
+enum ExitCode
+{
+    Ok = 0,
+    Failure = 1,
+    BadArguments = 2,
+    NoData = 3
+};
 
 // One subcommand: gets its own arguments (after the subcommand's name), returns an exit code.
 struct Command
