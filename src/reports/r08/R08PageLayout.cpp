@@ -18,6 +18,8 @@ namespace {
 constexpr double kPrintableWidthMm = 284.30;
 constexpr double kRule075PtMm = 0.75 * 25.4 / 72.0;
 constexpr double kText8PtMm = 3.44;
+constexpr double kClosingBandMm = 68.53;
+constexpr double kSignatureTopMm = 36.78;
 // Designed height of a legend: the gaps between legends (2.66 and 2.12 mm) and down to the signature
 // block are measured from it, and kept however long a legend grows.
 constexpr double kLegendDesignMm = 5.02;
@@ -281,7 +283,7 @@ void buildSummary(Report &r, const R08PageLayout::Sources &s)
     }
 
     // Closing band: totals row, the legends one below the other, the signature block at the bottom.
-    Band *end = body->addBand(Band::Type::Summary, 68.53);
+    Band *end = body->addBand(Band::Type::Summary, kClosingBandMm);
     const struct
     {
         const char *name;
@@ -335,11 +337,11 @@ void buildSummary(Report &r, const R08PageLayout::Sources &s)
                 QStringLiteral("Legenda Anomalias"), 6.35, 1.06);
 
     Element *signatures =
-        end->addRegion(QStringLiteral("ppRegionAssinatura"), QRectF(0.00, 36.78, 273.84, 22.49));
+        end->addRegion(QStringLiteral("ppRegionAssinatura"), QRectF(0.00, kSignatureTopMm, 273.84, 22.49));
     signatures->setShiftRelativeTo(anomalias);
     report::Container *sig = signatures->children();
-    const double lineTop = 48.42 - 36.78;
-    const double captionTop = 50.01 - 36.78;
+    const double lineTop = 48.42 - kSignatureTopMm;
+    const double captionTop = 50.01 - kSignatureTopMm;
     sig->addLine(QStringLiteral("ppLineInspetor"), QRectF(8.66, lineTop, 81.76, 0))
         ->setPenWidthMm(kRule075PtMm);
     sig->addLine(QStringLiteral("ppLineSupervisor"), QRectF(185.48, lineTop, 81.76, 0))
@@ -368,4 +370,13 @@ Report *R08PageLayout::build(Report &r, const Sources &s)
 
     buildSummary(r, s);
     return sides->subReport();
+}
+
+void R08PageLayout::showSignatures(Report &r, bool visible)
+{
+    r.element(QStringLiteral("ppRegionAssinatura"))->setVisible(visible);
+    r.element(QStringLiteral("ppSubReport4"))
+        ->subReport()
+        ->band(Band::Type::Summary)
+        ->setHeightMm(visible ? kClosingBandMm : kSignatureTopMm);
 }

@@ -34,4 +34,9 @@ public:
     // body of the chamber detail sub-report (ppSubReport5), reading sources.classificado, for the
     // version to lay out.
     static report::Report *build(report::Report &report, const Sources &sources);
+
+    // Shows or hides the signature block (ppRegionAssinatura). Hidden, it leaves nothing below the
+    // legends: the closing band ends where the block would start, so no empty space runs onto a
+    // further page.
+    static void showSignatures(report::Report &report, bool visible);
 };

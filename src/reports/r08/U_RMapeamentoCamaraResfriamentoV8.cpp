@@ -122,7 +122,7 @@ void TF_RMapeamentoCamaraResfriamentoV8::B_VisualizaClick(QObject *Sender)
     TCF_Print_Form7::B_VisualizaClick(Sender);
     staging::stageDestinations(staging::boxLines(panel->edtDestinos), filtros);
     staging::stageLots(staging::boxLines(panel->edtLote), filtros);
-    m_ppRel.element(QStringLiteral("ppRegionAssinatura"))->setVisible(chkExibirAssinatura->isChecked());
+    R08PageLayout::showSignatures(m_ppRel, chkExibirAssinatura->isChecked());
     R08DataModule::PrepararFiltroCamaras(staging::boxLines(panel->edtCamara));
 
     const double linha = linhaSelecionada();
