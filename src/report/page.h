@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drawitem.h"
+#include "drawitemlist.h"
 
 #include <QList>
 #include <QSizeF>
@@ -11,7 +11,7 @@ namespace report {
 struct Page
 {
     int number = 1; // 1-based
-    QList<DrawItem> items;
+    DrawItemList items;
 };
 
 } // namespace report

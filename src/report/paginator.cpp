@@ -121,8 +121,10 @@ void Paginator::finish()
     endPage();
     const int count = int(m_doc.pages.size());
     for (const Fixup &f : m_fixups) {
-        DrawItem &item = m_doc.pages[f.page].items[f.item];
+        DrawItemList &items = m_doc.pages[f.page].items;
+        DrawItem item = items.at(f.item);
         item.lines = QStringList{pageVariableText(f.variable, f.page + 1, count)};
+        items.replace(f.item, item);
     }
     m_fixups.clear();
 }
@@ -155,14 +157,16 @@ void Paginator::endPage()
 {
     endColumns();
     // frames of a band that goes on to the next page end where its content on this page ends
-    QList<DrawItem> &items = m_doc.pages.back().items;
+    DrawItemList &items = m_doc.pages.back().items;
     for (qsizetype i = m_bodyFirstItem; i < items.size(); ++i) {
-        DrawItem &item = items[i];
-        if (item.kind != DrawItem::Kind::Rect && item.kind != DrawItem::Kind::Line)
+        const DrawItem::Kind kind = items.kindAt(i);
+        if (kind != DrawItem::Kind::Rect && kind != DrawItem::Kind::Line)
             continue;
-        QRectF &r = item.rectMm;
-        if (r.bottom() > m_y + kEpsilonMm && r.top() < m_y)
+        QRectF r = items.rectAt(i);
+        if (r.bottom() > m_y + kEpsilonMm && r.top() < m_y) {
             r.setBottom(m_y);
+            items.setRectAt(i, r);
+        }
     }
     m_inPageBands = true;
     if (onPageEnd)

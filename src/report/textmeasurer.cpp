@@ -17,7 +17,7 @@ const QString kDefaultFace = QStringLiteral("Liberation Sans");
 // Cost of a cached measurement: its characters (twice: the key and the lines) and a fixed share for
 // the nodes and lists around them.
 constexpr qsizetype kEntryOverheadChars = 64;
-constexpr qsizetype kCacheChars = 1 << 20;
+constexpr qsizetype kCacheChars = 1 << 19;
 
 } // namespace
 
