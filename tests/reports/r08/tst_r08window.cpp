@@ -1,0 +1,237 @@
+#include "db/error.h"
+#include "library/U_Global_Library.h"
+#include "library/library.h"
+#include "library/messages.h"
+#include "library/rolepasswordsetting.h"
+#include "lookup/panel/filterpanel.h"
+#include "plantdb/fixturebuilder.h"
+#include "reports/r08/R08DataModule.h"
+#include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using library::Library;
+using plantdb::FixtureBuilder;
+
+namespace {
+
+const QDate Dia(2026, 3, 2);
+
+// One chamber of a half-carcass company: a carcass whose B side goes to rendering between two that
+// conform to export destinations.
+struct Plant
+{
+    explicit Plant(const QString &path)
+        : fb(path), co(fb.company(12).halfCarcass(true)), line(fb.line(co, QStringLiteral("Abate Bovino"))),
+          c3(fb.chamber(co, 3, QStringLiteral("Câmara 3"))),
+          ue(fb.destination(QStringLiteral("UE"), QStringLiteral("União Européia"))),
+          normal(fb.typification(QStringLiteral("N"), QStringLiteral("Normal"))),
+          lot1(fb.lot(fb.order(line), 1, Dia).destination(ue))
+    {
+        auto rendering = fb.typification(QStringLiteral("G"), QStringLiteral("Graxaria"));
+        rendering.rendering(QStringLiteral("GRAX ABSCESSO"));
+        fb.carcass(lot1, 1).typification(normal).typificationB(rendering).chamber(p3()).conforms(
+            QStringLiteral("CAM"), QStringLiteral("A"), {ue});
+        fb.carcass(lot1, 2).typification(normal).chamber(p3()).conforms(QStringLiteral("CAM"),
+                                                                        QStringLiteral("A"), {ue});
+        Library::syncConnection(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nDEFAULT COMPANY=12")
+                                    .arg(fb.serverName(), FixtureBuilder::User));
+    }
+    const FixtureBuilder::Chamber &p3() const { return c3; }
+
+    FixtureBuilder fb;
+    FixtureBuilder::Company co;
+    FixtureBuilder::Line line;
+    FixtureBuilder::Chamber c3;
+    FixtureBuilder::Destination ue;
+    FixtureBuilder::Typification normal;
+    FixtureBuilder::Lot lot1;
+};
+
+QList<QJsonObject> items(const QString &jsonFile, const QString &element)
+{
+    QFile f(jsonFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QList<QJsonObject> found;
+    for (const QJsonValue &page : QJsonDocument::fromJson(f.readAll())["pages"].toArray()) {
+        for (const QJsonValue &item : page["items"].toArray()) {
+            if (item["element"].toString() == element)
+                found.append(item.toObject());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class tst_R08Window : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void renderingRowsRedOthersWhite();
+    void switches_data();
+    void switches();
+    void noMasterRowShowsMessageOnly();
+    void badChamberLineStopsBeforeAnyQuery();
+    void pdfReadsBack();
+
+private:
+    // Shows the window for the fixture day and runs it into `out`.
+    void run(TF_RMapeamentoCamaraResfriamentoV8 &w, const QString &out);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Plant> m_plant;
+};
+
+void tst_R08Window::initTestCase()
+{
+    qputenv(library::RolePasswordSetting::EnvironmentVariable, FixtureBuilder::RolePassword.toUtf8());
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+void tst_R08Window::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_plant = std::make_unique<Plant>(m_dir->filePath(QStringLiteral("plant.db")));
+}
+
+void tst_R08Window::cleanup()
+{
+    Library::exit();
+    m_plant.reset();
+    m_dir.reset();
+}
+
+void tst_R08Window::run(TF_RMapeamentoCamaraResfriamentoV8 &w, const QString &out)
+{
+    w.show();
+    w.panel->setSlaughterDate(Dia);
+    w.setOutputFile(out);
+    w.GuardClick(w.B_Visualiza, w.EventoVisualizaFilho);
+}
+
+void tst_R08Window::renderingRowsRedOthersWhite()
+{
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    const QString out = m_dir->filePath(QStringLiteral("r08.json"));
+    run(w, out);
+
+    QStringList fills, colours, texts;
+    for (const QJsonObject &box : items(out, QStringLiteral("ppShape45")))
+        fills.append(box["fill"].toString());
+    for (const QJsonObject &text : items(out, QStringLiteral("ppDBText4"))) {
+        colours.append(text["color"].toString());
+        texts.append(text["text"].toString());
+    }
+    QCOMPARE(texts, (QStringList{"UE", "GRAX ABSCESSO", "UE"}));
+    QCOMPARE(fills, (QStringList{"#ffffff", "#ff0000", "#ffffff"}));
+    QCOMPARE(colours, (QStringList{"#000000", "#ffffff", "#000000"}));
+    // half-carcass company: the chamber total counts half carcasses
+    QCOMPARE(items(out, QStringLiteral("ppLabel18")).first()["text"].toString(),
+             QStringLiteral("Total de Meias Carcaças na Câmara:"));
+    QCOMPARE(items(out, QStringLiteral("ppDBText17")).first()["text"].toString(), QStringLiteral("3"));
+}
+
+void tst_R08Window::switches_data()
+{
+    QTest::addColumn<bool>("conforme");
+    QTest::addColumn<bool>("assinaturas");
+    QTest::newRow("both on") << true << true;
+    QTest::newRow("both off") << false << false;
+}
+
+void tst_R08Window::switches()
+{
+    QFETCH(bool, conforme);
+    QFETCH(bool, assinaturas);
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    w.chkExibirConformePara->setChecked(conforme);
+    w.chkExibirAssinatura->setChecked(assinaturas);
+    const QString out = m_dir->filePath(QStringLiteral("r08.json"));
+    run(w, out);
+    QCOMPARE(!items(out, QStringLiteral("ppDBText4")).isEmpty(), conforme);
+    QCOMPARE(!items(out, QStringLiteral("ppDBCalc1")).isEmpty(), conforme);
+    QCOMPARE(!items(out, QStringLiteral("ppLegendaConformeParaTitulo")).isEmpty(), conforme);
+    QCOMPARE(!items(out, QStringLiteral("ppLabelInspetor")).isEmpty(), assinaturas);
+    QVERIFY(!items(out, QStringLiteral("ppDBTextLinhaMotivo")).isEmpty());
+}
+
+void tst_R08Window::noMasterRowShowsMessageOnly()
+{
+    library::Messages::Recorder recorder;
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    w.show();
+    w.panel->setSlaughterDate(Dia.addDays(1));
+    const QString out = m_dir->filePath(QStringLiteral("r08.json"));
+    w.setOutputFile(out);
+    w.GuardClick(w.B_Visualiza, w.EventoVisualizaFilho);
+    QCOMPARE(recorder.texts(), QStringList{TF_RMapeamentoCamaraResfriamentoV8::SemDados});
+    QVERIFY(!QFile::exists(out));
+}
+
+void tst_R08Window::badChamberLineStopsBeforeAnyQuery()
+{
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    w.show();
+    w.panel->setSlaughterDate(Dia);
+    w.panel->edtCamara->setPlainText(QStringLiteral("3\n12a"));
+    w.panel->edtLote->setPlainText(QStringLiteral("1"));
+    const QString out = m_dir->filePath(QStringLiteral("r08.json"));
+    w.setOutputFile(out);
+    try {
+        w.GuardClick(w.B_Visualiza, w.EventoVisualizaFilho);
+        QFAIL("a chamber line that is no number must stop the run");
+    } catch (const db::Error &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("12a")), qPrintable(e.message()));
+    }
+    QVERIFY(!QFile::exists(out));
+    QVERIFY(!w.dataModule().cds_Relatorio.isActive());
+    QCOMPARE(w.filtros.listaLoteFiltro, QStringLiteral("1")); // lot staging ran before
+}
+
+void tst_R08Window::pdfReadsBack()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed");
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    w.chkExibirAssinatura->setChecked(true);
+    const QString out = m_dir->filePath(QStringLiteral("r08.pdf"));
+    run(w, out);
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), out, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *expected :
+         {"Mapeamento de Câmaras de Resfriamento", "3 - Câmara 3", "GRAX ABSCESSO",
+          "Total de Meias Carcaças na Câmara:", "Legenda Habilitações", "Inspetor da Rastreabilidade"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    tst_R08Window test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_r08window.moc"
