@@ -42,6 +42,8 @@ TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(QWidget *
     setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV8"));
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
     QWidget *client = clientArea();
+    // the panel and the switches are placed in the client area's own coordinates
+    client->setMinimumSize(508, 435);
     panel = new FilterPanel(FilterPanel::Family::R08, client);
     panel->setLineDataSet(&m_dm->cds_LinhaProducao);
     connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) { ImprimiDataEmissao = on; });
