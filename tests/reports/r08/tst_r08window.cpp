@@ -1,7 +1,10 @@
 #include "db/error.h"
+#include "forms/U_Preview7.h"
 #include "library/U_Global_Library.h"
+#include "library/eventhandler.h"
 #include "library/library.h"
 #include "library/messages.h"
+#include "library/modalwindow.h"
 #include "library/rolepasswordsetting.h"
 #include "lookup/panel/filterpanel.h"
 #include "plantdb/fixturebuilder.h"
@@ -92,6 +95,7 @@ private slots:
     void noMasterRowShowsMessageOnly();
     void badChamberLineStopsBeforeAnyQuery();
     void pdfReadsBack();
+    void databaseErrorInPreviewShownAndPreviewReleased();
 
 private:
     // Shows the window for the fixture day and runs it into `out`.
@@ -225,6 +229,34 @@ void tst_R08Window::pdfReadsBack()
          {"Mapeamento de Câmaras de Resfriamento", "3 - Câmara 3", "GRAX ABSCESSO",
           "Total de Meias Carcaças na Câmara:", "Legenda Habilitações", "Inspetor da Rastreabilidade"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+}
+
+void tst_R08Window::databaseErrorInPreviewShownAndPreviewReleased()
+{
+    library::Messages::Recorder recorder;
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    w.show();
+    w.panel->setSlaughterDate(Dia);
+    // the summary's query failing while the preview generates the pages
+    w.ppRel().band(report::Band::Type::Summary)->setBeforePrint([] {
+        throw db::Error(QStringLiteral("ORA-00942: table or view does not exist"));
+    });
+    bool previewShown = false;
+    library::ModalWindow::setShownHook([&](QWidget *window) {
+        auto *preview = qobject_cast<TCF_Preview7 *>(window);
+        if (!preview)
+            return;
+        previewShown = true;
+        library::EventHandler::run(preview, [preview] { preview->NumEdit1Enter(); });
+        preview->close();
+    });
+    w.GuardClick(w.B_Visualiza, w.EventoVisualizaFilho);
+    library::ModalWindow::setShownHook({});
+    QVERIFY(previewShown);
+    QVERIFY2(recorder.texts().contains(QStringLiteral("ORA-00942: table or view does not exist")),
+             qPrintable(recorder.texts().join('|')));
+    QVERIFY(w.findChildren<TCF_Preview7 *>().isEmpty());
+    QVERIFY(!w.BotaoClicado());
 }
 
 int main(int argc, char **argv)
