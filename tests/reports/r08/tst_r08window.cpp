@@ -92,6 +92,8 @@ private slots:
     void renderingRowsRedOthersWhite();
     void switches_data();
     void switches();
+    void issueDateInFooter_data();
+    void issueDateInFooter();
     void noMasterRowShowsMessageOnly();
     void badChamberLineStopsBeforeAnyQuery();
     void pdfReadsBack();
@@ -177,6 +179,27 @@ void tst_R08Window::switches()
     QCOMPARE(!items(out, QStringLiteral("ppLegendaConformeParaTitulo")).isEmpty(), conforme);
     QCOMPARE(!items(out, QStringLiteral("ppLabelInspetor")).isEmpty(), assinaturas);
     QVERIFY(!items(out, QStringLiteral("ppDBTextLinhaMotivo")).isEmpty());
+}
+
+void tst_R08Window::issueDateInFooter_data()
+{
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("company prints the issue date") << true;
+    QTest::newRow("company leaves it out") << false;
+}
+
+void tst_R08Window::issueDateInFooter()
+{
+    QFETCH(bool, printed);
+    m_plant->co.issueDate(printed);
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    const QString out = m_dir->filePath(QStringLiteral("r08.json"));
+    run(w, out);
+    const int pages = items(out, QStringLiteral("ppSystemVariable4")).size();
+    QCOMPARE(pages, 2);
+    QCOMPARE(items(out, QStringLiteral("ppLabel40")).size(), printed ? pages : 0);
+    QCOMPARE(items(out, QStringLiteral("ppSystemVariable2")).size(), printed ? pages : 0);
+    QCOMPARE(items(out, QStringLiteral("ppDBText31")).size(), pages);
 }
 
 void tst_R08Window::noMasterRowShowsMessageOnly()
