@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the embedded demo plant database and summarises it.
+# Installs what is missing, builds, creates the embedded demo plant database, summarises it, renders
+# the demo day's chamber map to PDF and, when a display is available, opens the demo host on it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -7,6 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVEN_BUILD_DIR:-$root/build}
 out=${ORVEN_OUT_DIR:-$root/out}
 mkdir -p "$out"
+# The command line never needs a display; the demo host below does.
+host_platform=${QT_QPA_PLATFORM:-}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Prints what the new database holds (companies, lines, chambers, days, lots, carcasses, sides,
 # readings, anomalies) and its last slaughter day.
@@ -23,3 +26,9 @@ fi
 day=$(sed -n 's/^Last slaughter day: //p' "$out/demo-db.txt")
 "$build/apps/cli/orven-reports" render --db "$out/demo.db" --report r08v8 ${day:+--date "$day"} --out "$out/r08v8.pdf"
 echo "R08 written to $out/r08v8.pdf"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${ORVEN_NO_HOST:-0}" != 1 ]; then
+  echo "Opening orven-host on $out/demo.db (ORVEN_NO_HOST=1 skips this)"
+  if [ -n "$host_platform" ]; then export QT_QPA_PLATFORM=$host_platform; else unset QT_QPA_PLATFORM; fi
+  "$build/apps/host/orven-host" "$out/demo.db"
+fi
