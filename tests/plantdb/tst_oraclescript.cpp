@@ -158,7 +158,7 @@ void tst_OracleScript::packagesDeclareEveryRoutine_data()
 void tst_OracleScript::packagesDeclareEveryRoutine()
 {
     QFETCH(QString, declaration);
-    // Declared in the package specification and defined in its body.
+    // Declared in the package header and defined in its body.
     QVERIFY2(
         m_packages.count(declaration) >=
             (declaration.startsWith("PROCEDURE ORVEN.") || declaration.startsWith("FUNCTION ORVEN.") ? 1 : 2),
