@@ -7,6 +7,7 @@
 #include "library/libraryinstanceregistrar.h"
 #include "library/messages.h"
 #include "lookuplogging.h"
+#include "lookupmenus.h"
 #include "ui_C_PesquisaGlobal7Report.h"
 
 #include <QKeyEvent>
@@ -62,27 +63,13 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, Q
     }
     ui->cxGrid1->setPalette(palette);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(Qt::Key_F3);
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcut(Qt::Key_Return);
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(Qt::Key_Escape);
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(Qt::Key_Return);
-    // The keys themselves are handled once, in keyPressEvent and the search box's filter; the
-    // shortcuts only label the menu commands.
-    for (QAction *action : {Pesquisar1, OK1, Cancela1, Localizar1})
-        action->setShortcutContext(Qt::WidgetShortcut);
+    const lookup::LookupMenus menus = lookup::createLookupMenus(this);
+    PopupMenu1 = menus.PopupMenu1;
+    PopupMenu2 = menus.PopupMenu2;
+    Pesquisar1 = menus.Pesquisar1;
+    OK1 = menus.OK1;
+    Cancela1 = menus.Cancela1;
+    Localizar1 = menus.Localizar1;
 
     using library::EventHandler;
     connect(ui->B_OK, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_OKClick(); }));
