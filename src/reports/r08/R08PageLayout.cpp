@@ -372,6 +372,24 @@ Report *R08PageLayout::build(Report &r, const Sources &s)
     return sides->subReport();
 }
 
+void R08PageLayout::buildLotTotal(report::Group &lot, double widthMm)
+{
+    constexpr double heightMm = 3.17;
+    Band *footer = lot.footer();
+    footer->setHeightMm(heightMm);
+    Element *total =
+        footer->addRegion(QStringLiteral("ppRegionTotalPorLote"), QRectF(0, 0, widthMm, heightMm));
+    total->children()->addShape(QStringLiteral("ppShapeTotalLote"), QRectF(0, 0, widthMm, heightMm));
+    label(total->children(), QStringLiteral("ppLabelTotalLote"), QRectF(1.32, 0, 8.47, 3.0),
+          QStringLiteral("TOTAL:"), 7);
+    Element *count = total->children()->addCalc(QStringLiteral("ppDBCalc1"), QRectF(11.11, 0, 7.14, 3.0),
+                                                Element::Calc::Count, QStringLiteral("SEQUENCIA_ABATE"));
+    count->setResetGroup(&lot);
+    count->setFont(arial(7));
+    count->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    count->setDisplayFormat(QStringLiteral("#,0;-#,0"));
+}
+
 void R08PageLayout::showSignatures(Report &r, bool visible)
 {
     r.element(QStringLiteral("ppRegionAssinatura"))->setVisible(visible);

@@ -3,6 +3,7 @@
 #include <QString>
 
 namespace report {
+class Group;
 class Pipeline;
 class Report;
 } // namespace report
@@ -34,6 +35,10 @@ public:
     // body of the chamber detail sub-report (ppSubReport5), reading sources.classificado, for the
     // version to lay out.
     static report::Report *build(report::Report &report, const Sources &sources);
+
+    // The lot footer of either chamber detail: the "TOTAL:" line (ppRegionTotalPorLote) with the lot's
+    // count of carcass sides, in a bordered box `widthMm` wide.
+    static void buildLotTotal(report::Group &lot, double widthMm);
 
     // Shows or hides the signature block (ppRegionAssinatura). Hidden, it leaves nothing below the
     // legends: the closing band ends where the block would start, so no empty space runs onto a

@@ -1,5 +1,7 @@
 #include "R08PageLayoutV8.h"
 
+#include "R08PageLayout.h"
+
 #include "report/element.h"
 #include "report/report.h"
 
@@ -94,18 +96,5 @@ void R08PageLayoutV8::buildChamberDetail(report::Report &body)
     status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     status->setWordWrap(true);
 
-    Band *footer = lot->footer();
-    footer->setHeightMm(kRowMm);
-    Element *total = footer->addRegion(QStringLiteral("ppRegionTotalPorLote"), QRectF(0, 0, 284.52, kRowMm));
-    total->children()->addShape(QStringLiteral("ppShapeTotalLote"), QRectF(0, 0, 284.52, kRowMm));
-    Element *totalCaption = total->children()->addLabel(
-        QStringLiteral("ppLabelTotalLote"), QRectF(1.32, 0, 8.47, kText7PtMm), QStringLiteral("TOTAL:"));
-    totalCaption->setFont(arial7());
-    Element *count =
-        total->children()->addCalc(QStringLiteral("ppDBCalc1"), QRectF(11.11, 0, 7.14, kText7PtMm),
-                                   Element::Calc::Count, QStringLiteral("SEQUENCIA_ABATE"));
-    count->setResetGroup(lot);
-    count->setFont(arial7());
-    count->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    count->setDisplayFormat(QStringLiteral("#,0;-#,0"));
+    R08PageLayout::buildLotTotal(*lot, 284.52);
 }

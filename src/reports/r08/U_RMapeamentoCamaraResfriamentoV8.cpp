@@ -1,193 +1,41 @@
 #include "U_RMapeamentoCamaraResfriamentoV8.h"
 
-#include "R08DataModule.h"
-#include "R08PageLayout.h"
 #include "R08PageLayoutV8.h"
-#include "db/error.h"
-#include "library/U_Global_Library.h"
-#include "library/databasehelpers.h"
-#include "library/eventhandler.h"
-#include "library/messages.h"
 #include "library/reportwindowregistry.h"
 #include "lookup/panel/filterpanel.h"
-#include "lookup/staging/filterstaging.h"
-#include "report/element.h"
-#include "reports/common/datasetpipeline.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QShowEvent>
 
 namespace {
 
 const library::ReportWindowRegistrar registrar(library::ReportWindowRegistry::RMapeamentoCamaraResfriamentoV8,
                                                [] { return new TF_RMapeamentoCamaraResfriamentoV8; });
 
-// Switched together by "Exibir Conforme Para".
-const char *const kConformePara[] = {"ppLabel17",
-                                     "ppShape33",
-                                     "ppRegionDadosConformePara",
-                                     "ppRegionTotalPorLote",
-                                     "ppRegionResumoConformePara",
-                                     "ppRegionResumoDadosConformePara",
-                                     "ppRegionResumoTotalConformePara",
-                                     "ppSubReport3"};
-
 } // namespace
 
 TF_RMapeamentoCamaraResfriamentoV8::TF_RMapeamentoCamaraResfriamentoV8(QWidget *parent)
-    : TCF_Print_Form7(parent), m_dm(std::make_unique<R08DataModule>(Global_Library->DBXConnection))
+    : R08Window(R08DataModule::Version::V8, QStringLiteral("F_RMapeamentoCamaraResfriamentoV8"),
+                QStringLiteral("r08v8"), parent)
 {
-    setObjectName(QStringLiteral("F_RMapeamentoCamaraResfriamentoV8"));
-    setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
-    QWidget *client = clientArea();
-    // the panel and the switches are placed in the client area's own coordinates
-    client->setMinimumSize(508, 435);
-    panel = new FilterPanel(FilterPanel::Family::R08, client);
-    panel->setLineDataSet(&m_dm->cds_LinhaProducao);
-    connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) { ImprimiDataEmissao = on; });
-
-    chkExibirConformePara = new QCheckBox(QStringLiteral("Exibir Conforme Para"), client);
-    chkExibirConformePara->setObjectName(QStringLiteral("chkExibirConformePara"));
-    chkExibirConformePara->setGeometry(115, 366, 141, 17);
-    chkExibirConformePara->setChecked(true);
-    chkExibirAssinatura = new QCheckBox(QStringLiteral("Exibir Assinaturas"), client);
-    chkExibirAssinatura->setObjectName(QStringLiteral("chkExibirAssinatura"));
-    chkExibirAssinatura->setGeometry(115, 391, 121, 17);
-    chkExibirAssinatura->setChecked(false);
-    setTabOrder(panel->edtCamara, chkExibirConformePara);
-    setTabOrder(chkExibirConformePara, chkExibirAssinatura);
-
-    EventoImprimeFilho = [this](QObject *Sender) { B_VisualizaClick(Sender); };
-
-    m_relatorio = std::make_unique<DataSetPipeline>(&m_dm->cds_Relatorio);
-    m_classificado = std::make_unique<DataSetPipeline>(&m_dm->cds_classificado);
-    m_lotes = std::make_unique<DataSetPipeline>(&m_dm->cds_lotes);
-    m_resumo = std::make_unique<DataSetPipeline>(&m_dm->cds_Resumo);
-    m_legenda = std::make_unique<DataSetPipeline>(&m_dm->cds_Legenda);
-    m_legendaAnomalias = std::make_unique<DataSetPipeline>(&m_dm->cds_LegendaAnomalias);
-    m_conformePara = std::make_unique<DataSetPipeline>(&m_dm->cds_ConformePara);
-    R08PageLayout::Sources sources;
-    sources.relatorio = m_relatorio.get();
-    sources.classificado = m_classificado.get();
-    sources.lotes = m_lotes.get();
-    sources.resumo = m_resumo.get();
-    sources.legenda = m_legenda.get();
-    sources.legendaAnomalias = m_legendaAnomalias.get();
-    sources.conformePara = m_conformePara.get();
-    report::Report *detail = R08PageLayout::build(m_ppRel, sources);
-    R08PageLayoutV8::buildChamberDetail(*detail);
-
-    m_ppRel.setBeforePrint([this] { ppRelBeforePrint(); });
-    m_ppRel.band(report::Band::Type::PageHeader)->setBeforePrint([this] { ppHeaderBand2BeforePrint(); });
-    m_ppRel.group(0)->header()->setBeforePrint([this] { AtualizarLotesCamara(); });
-    detail->band(report::Band::Type::Detail)->setBeforePrint([this] { ppDetailBand6BeforePrint(); });
-    m_ppRel.band(report::Band::Type::Summary)->setBeforePrint([this] { ppSummaryBand4BeforePrint(); });
-    m_ppRel.element(QStringLiteral("ppSubReport4"))
-        ->subReport()
-        ->band(report::Band::Type::Summary)
-        ->setBeforePrint([this] { ppSummaryBand5BeforePrint(); });
+    R08PageLayoutV8::buildChamberDetail(chamberDetail());
+    chamberDetailBuilt();
+    ppRel().band(report::Band::Type::Summary)->setBeforePrint([this] { ppSummaryBand4BeforePrint(); });
 }
 
 TF_RMapeamentoCamaraResfriamentoV8::~TF_RMapeamentoCamaraResfriamentoV8() = default;
 
-void TF_RMapeamentoCamaraResfriamentoV8::showEvent(QShowEvent *event)
+QStringList TF_RMapeamentoCamaraResfriamentoV8::ElementosConformePara() const
 {
-    TCF_Print_Form7::showEvent(event);
-    if (!event->spontaneous())
-        library::EventHandler::run(this, [this] { FormShow(); });
-}
-
-double TF_RMapeamentoCamaraResfriamentoV8::linhaSelecionada() const
-{
-    return panel->lineKey().toDouble();
-}
-
-void TF_RMapeamentoCamaraResfriamentoV8::FormShow()
-{
-    panel->setSlaughterDate(QDate::currentDate());
-    m_dm->AbrirLinhaProducao();
-    m_dm->cds_LinhaProducao.first();
-    if (m_dm->cds_LinhaProducao.isEmpty())
-        return;
-    panel->selectLine(m_dm->cds_LinhaProducao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asVariant());
-    const R08DataModule::ParametrosEmpresa parametros = m_dm->LerParametrosEmpresa(
-        m_dm->cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    ImprimiDataEmissao = parametros.ImprimiDataEmissao;
-    panel->ImprimiDataEmissao = ImprimiDataEmissao;
-    considerar_carcaca_A_AB = parametros.considerar_carcaca_A_AB;
-}
-
-void TF_RMapeamentoCamaraResfriamentoV8::B_VisualizaClick(QObject *Sender)
-{
-    TCF_Print_Form7::B_VisualizaClick(Sender);
-    staging::stageDestinations(staging::boxLines(panel->edtDestinos), filtros);
-    staging::stageLots(staging::boxLines(panel->edtLote), filtros);
-    R08PageLayout::showSignatures(m_ppRel, chkExibirAssinatura->isChecked());
-    R08DataModule::PrepararFiltroCamaras(staging::boxLines(panel->edtCamara));
-
-    const double linha = linhaSelecionada();
-    const QDate data = panel->slaughterDate();
-    m_dm->AbrirRelatorio(linha, data, filtros.filtrarProcedencia, filtros.filtrarLote);
-    if (m_dm->cds_Relatorio.isEmpty()) {
-        library::Messages::information(SemDados, this);
-        return;
-    }
-    m_dm->AbrirClassificados(linha, data, filtros.filtrarProcedencia, filtros.filtrarLote);
-
-    for (const char *name : kConformePara)
-        m_ppRel.element(QString::fromLatin1(name))->setVisible(chkExibirConformePara->isChecked());
-
-    PrintReport(Sender, m_ppRel);
-}
-
-void TF_RMapeamentoCamaraResfriamentoV8::ppRelBeforePrint()
-{
-    report::Element *logo = m_ppRel.element(QStringLiteral("ppImage2"));
-    if (logo->isVisible() && logo->tag() == 0) {
-        logo->setTag(1);
-        // a logo that cannot be read leaves the header without it; the report still prints
-        try {
-            const QImage image = GetLogotipoEmpresa();
-            if (!image.isNull())
-                logo->setImage(image);
-        } catch (const std::exception &) {
-        }
-    }
-    m_ppRel.element(QStringLiteral("pplblProcedencia"))->setText(filtros.listaProcedenciaFiltro);
-    m_ppRel.element(QStringLiteral("pplblLote"))->setText(filtros.listaLoteFiltro);
-    m_ppRel.element(QStringLiteral("ppLabel18"))
-        ->setText(considerar_carcaca_A_AB != 0 ? QStringLiteral("Total de Meias Carcaças na Câmara:")
-                                               : QStringLiteral("Total de Carcaças na Câmara:"));
-}
-
-void TF_RMapeamentoCamaraResfriamentoV8::ppHeaderBand2BeforePrint()
-{
-    m_ppRel.element(QStringLiteral("ppSystemVariable2"))->setVisible(ImprimiDataEmissao);
-    m_ppRel.element(QStringLiteral("ppLabel40"))->setVisible(ImprimiDataEmissao);
-}
-
-void TF_RMapeamentoCamaraResfriamentoV8::AtualizarLotesCamara()
-{
-    m_dm->AbrirLotes(filtros.filtrarProcedencia, filtros.filtrarLote);
-}
-
-void TF_RMapeamentoCamaraResfriamentoV8::ppDetailBand6BeforePrint()
-{
-    const bool graxaria = m_classificado->value(QStringLiteral("GRAXARIA")).toInt() == 1;
-    m_ppRel.element(QStringLiteral("ppShape45"))->setFill(graxaria ? QColor(Qt::red) : QColor(Qt::white));
-    m_ppRel.element(QStringLiteral("ppDBText4"))->setColor(graxaria ? QColor(Qt::white) : QColor(Qt::black));
+    return {QStringLiteral("ppLabel17"),
+            QStringLiteral("ppShape33"),
+            QStringLiteral("ppRegionDadosConformePara"),
+            QStringLiteral("ppRegionTotalPorLote"),
+            QStringLiteral("ppRegionResumoConformePara"),
+            QStringLiteral("ppRegionResumoDadosConformePara"),
+            QStringLiteral("ppRegionResumoTotalConformePara"),
+            QStringLiteral("ppSubReport3")};
 }
 
 void TF_RMapeamentoCamaraResfriamentoV8::ppSummaryBand4BeforePrint()
 {
-    m_dm->AbrirResumo(linhaSelecionada(), panel->slaughterDate(), filtros.filtrarProcedencia,
-                      filtros.filtrarLote);
-}
-
-void TF_RMapeamentoCamaraResfriamentoV8::ppSummaryBand5BeforePrint()
-{
-    m_dm->PrepararLegendas();
-    m_dm->AbrirLegendas();
+    dataModule().AbrirResumo(linhaSelecionada(), panel->slaughterDate(), filtros.filtrarProcedencia,
+                             filtros.filtrarLote);
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "R08DataModule.h"
+#include "forms/C_Print_Form7.h"
+#include "lookup/staging/filterfields.h"
+#include "report/report.h"
+
+#include <QStringList>
+#include <memory>
+
+class DataSetPipeline;
+class FilterPanel;
+class QCheckBox;
+
+// What both versions of the cooling-chamber map window share: the caption, the filter panel and its
+// two switches, the data chains, the run and the report handlers, and every part of the page but the
+// chamber detail. Each version builds its own chamber detail into chamberDetail(), installs the
+// handlers only it has, and names the "Conforme Para" elements its switch acts on.
+class R08Window : public TCF_Print_Form7
+{
+    Q_OBJECT
+public:
+    static inline const QString SemDados = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
+
+    ~R08Window() override;
+
+    // Preselects today and the first production line and reads that line's company parameters.
+    void FormShow();
+    // One run of the report for the pressed button (B_Visualiza or B_Imprime).
+    void B_VisualizaClick(QObject *Sender) override;
+
+    // Report handlers.
+    void ppRelBeforePrint();
+    void ppHeaderBand2BeforePrint();
+    void AtualizarLotesCamara(); // the chamber's lots, before its header prints
+    void ppDetailBand6BeforePrint();
+    void ppSummaryBand5BeforePrint();
+
+    report::Report &ppRel() { return m_ppRel; }
+    R08DataModule &dataModule() { return *m_dm; }
+
+    FilterPanel *panel = nullptr;
+    QCheckBox *chkExibirConformePara = nullptr;
+    QCheckBox *chkExibirAssinatura = nullptr;
+
+    // Window fields.
+    bool ImprimiDataEmissao = false;
+    int considerar_carcaca_A_AB = 0;
+    FilterFields filtros;
+
+protected:
+    R08Window(R08DataModule::Version version, const QString &name, const QString &reportName,
+              QWidget *parent);
+
+    // The body of the chamber detail sub-report, for the version to lay out; call
+    // chamberDetailBuilt() once it is.
+    report::Report &chamberDetail() { return *m_detail; }
+    void chamberDetailBuilt();
+
+    // Between preselecting the line and reading its company's parameters.
+    virtual void LinhaPreSelecionada() {}
+    // After the run opened the chamber detail, with the chamber codes typed in the box.
+    virtual void ClassificadosAbertos(const QList<int> &codigosCamara) { Q_UNUSED(codigosCamara); }
+    // The elements "Exibir Conforme Para" shows and hides.
+    virtual QStringList ElementosConformePara() const = 0;
+
+    double linhaSelecionada() const;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<R08DataModule> m_dm;
+    std::unique_ptr<DataSetPipeline> m_relatorio, m_classificado, m_lotes, m_resumo, m_legenda,
+        m_legendaAnomalias, m_conformePara;
+    report::Report m_ppRel;
+    report::Report *m_detail = nullptr;
+};
