@@ -24,10 +24,14 @@ struct RepeatNode
 };
 using RepeatChain = std::shared_ptr<const RepeatNode>;
 
-// Newspaper columns of one run of detail rows (rows of one run share the same object).
+// Newspaper columns of one run of a sub-report's rows (rows of one run share the same object).
 struct ColumnSet
 {
     QList<double> offsetsMm;
+    // The sub-report's column heading, printed at the top of every column the rows reach, on every
+    // page; empty when there is none.
+    std::function<std::vector<Chunk>()> heading;
+    double headingMm = 0;
 };
 
 // Page-number texts known only once the last page is laid out.

@@ -205,11 +205,19 @@ double Paginator::emptyPageCapacityMm(const RepeatChain &context) const
     return capacity;
 }
 
+double Paginator::headingBeforeMm(const Chunk &chunk) const
+{
+    const Chunk &leaf = chunk.firstLeaf();
+    if (!leaf.columns || leaf.columns->offsetsMm.size() < 2 || leaf.columns == m_columns)
+        return 0;
+    return leaf.columns->headingMm;
+}
+
 double Paginator::leadHeightMm(const Chunk &chunk) const
 {
     if (!chunk.isUnit)
-        return chunk.heightMm;
-    const double total = chunk.totalHeightMm();
+        return chunk.heightMm + headingBeforeMm(chunk);
+    const double total = chunk.totalHeightMm() + headingBeforeMm(chunk);
     if (chunk.keepTogether && total <= emptyPageCapacityMm(chunk.firstLeaf().context) + kEpsilonMm)
         return total;
     double lead = 0;
@@ -260,9 +268,21 @@ void Paginator::place(const Chunk &chunk)
     }
     if (chunk.keepTogether) {
         const double total = chunk.totalHeightMm();
-        if (total > remainingMm() + kEpsilonMm && m_pageHasBody &&
-            total <= emptyPageCapacityMm(context) + kEpsilonMm)
+        const std::shared_ptr<const ColumnSet> &columns = chunk.firstLeaf().columns;
+        if (columns && columns->offsetsMm.size() > 1) {
+            // in newspaper columns a unit stays in one column where it fits an empty one
+            const double heading = headingBeforeMm(chunk);
+            if (total + heading > remainingMm() + kEpsilonMm &&
+                total <= emptyPageCapacityMm(context) - columns->headingMm + kEpsilonMm) {
+                if (m_columns == columns)
+                    nextColumn(context, total);
+                else if (m_pageHasBody)
+                    breakPage(context);
+            }
+        } else if (total > remainingMm() + kEpsilonMm && m_pageHasBody &&
+                   total <= emptyPageCapacityMm(context) + kEpsilonMm) {
             breakPage(context);
+        }
     }
     placeSequence(chunk.children);
 }
@@ -272,21 +292,11 @@ void Paginator::placeLeaf(const Chunk &leaf)
     if (leaf.columns && leaf.columns->offsetsMm.size() > 1) {
         if (m_columns != leaf.columns) {
             endColumns();
-            m_columns = leaf.columns;
-            m_column = 0;
-            m_columnTopMm = m_columnBottomMm = m_y;
-        }
-        if (leaf.heightMm > remainingMm() + kEpsilonMm) {
-            if (m_column + 1 < m_columns->offsetsMm.size() &&
-                m_columnTopMm + leaf.heightMm <= m_bottomMm + kEpsilonMm) {
-                ++m_column;
-                m_y = m_columnTopMm;
-            } else if (m_pageHasBody) {
+            if (leaf.columns->headingMm + leaf.heightMm > remainingMm() + kEpsilonMm && m_pageHasBody)
                 breakPage(leaf.context);
-                m_columns = leaf.columns;
-                m_column = 0;
-                m_columnTopMm = m_columnBottomMm = m_y;
-            }
+            startColumns(leaf.columns);
+        } else if (leaf.heightMm > remainingMm() + kEpsilonMm) {
+            nextColumn(leaf.context, leaf.heightMm);
         }
         append(leaf, m_columns->offsetsMm.at(m_column), m_y);
         m_y += leaf.heightMm;
@@ -333,6 +343,50 @@ void Paginator::append(const Chunk &leaf, double xMm, double yMm)
         m_fixups.push_back({int(m_doc.pages.size()) - 1, first + v.itemIndex, v.variable});
     if (!m_inPageBands && (leaf.heightMm > 0 || !leaf.items.isEmpty()))
         m_pageHasBody = true;
+}
+
+void Paginator::startColumns(const std::shared_ptr<const ColumnSet> &columns)
+{
+    m_columns = columns;
+    m_column = 0;
+    m_columnTopMm = m_columnBottomMm = m_y;
+    placeHeading();
+}
+
+void Paginator::nextColumn(const RepeatChain &context, double needMm)
+{
+    if (m_column + 1 < m_columns->offsetsMm.size() &&
+        m_columnTopMm + m_columns->headingMm + needMm <= m_bottomMm + kEpsilonMm) {
+        ++m_column;
+        m_y = m_columnTopMm;
+        placeHeading();
+    } else if (m_pageHasBody) {
+        const std::shared_ptr<const ColumnSet> columns = m_columns;
+        breakPage(context);
+        startColumns(columns);
+    }
+}
+
+void Paginator::placeHeading()
+{
+    if (!m_columns->heading)
+        return;
+    // a heading alone does not make a page worth keeping: it always comes with the rows under it
+    const double x = m_columns->offsetsMm.at(m_column);
+    std::function<void(const Chunk &)> put = [&](const Chunk &chunk) {
+        if (chunk.isUnit) {
+            for (const Chunk &child : chunk.children)
+                put(child);
+            return;
+        }
+        append(chunk, x, m_y);
+        m_y += chunk.heightMm;
+    };
+    m_inPageBands = true;
+    for (const Chunk &chunk : m_columns->heading())
+        put(chunk);
+    m_inPageBands = false;
+    m_columnBottomMm = qMax(m_columnBottomMm, m_y);
 }
 
 void Paginator::endColumns()

@@ -43,7 +43,12 @@ private:
     void placeSequence(const std::vector<Chunk> &chunks);
     void placeLeaf(const Chunk &leaf);
     void append(const Chunk &leaf, double xMm, double yMm);
+    void startColumns(const std::shared_ptr<const ColumnSet> &columns);
+    void nextColumn(const RepeatChain &context, double needMm);
+    void placeHeading();
     void endColumns();
+    // The heading a columned chunk brings when its run of columns has not started yet.
+    double headingBeforeMm(const Chunk &chunk) const;
     double remainingMm() const { return m_bottomMm - m_y; }
     double emptyPageCapacityMm(const RepeatChain &context) const;
     double leadHeightMm(const Chunk &chunk) const;

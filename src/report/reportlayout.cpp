@@ -68,6 +68,17 @@ void collectLeaves(std::vector<Chunk> &chunks, double &offsetMm, std::vector<std
     }
 }
 
+void setColumns(Chunk &chunk, const std::shared_ptr<const ColumnSet> &columns)
+{
+    if (!chunk.isUnit) {
+        if (!chunk.columns)
+            chunk.columns = columns;
+        return;
+    }
+    for (Chunk &child : chunk.children)
+        setColumns(child, columns);
+}
+
 Chunk unitOf(std::vector<Chunk> &&children, bool keepTogether)
 {
     Chunk unit;
@@ -164,7 +175,24 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
             sink(std::move(chunk));
         }
     }
-    if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain) {
+    Band *detail = report.band(Band::Type::Detail);
+    const QList<double> columns = detail ? detail->columnsMm() : QList<double>();
+    const bool across = columns.size() > 1 && detail->columnOrder() == Band::ColumnOrder::Across;
+    std::shared_ptr<const ColumnSet> down;
+    if (columns.size() > 1 && !across) {
+        auto set = std::make_shared<ColumnSet>(ColumnSet{columns, {}, 0});
+        // a sub-report's heading over newspaper columns heads each column, not the whole run
+        if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain) {
+            set->headingMm = totalHeight(renderBand(*heading, report, xMm, chain, true));
+            if (set->headingMm > 0) {
+                set->heading = [this, heading, &report, xMm, chain] {
+                    return renderBand(*heading, report, xMm, chain, true);
+                };
+            }
+        }
+        down = std::move(set);
+    }
+    if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain && !down) {
         std::vector<Chunk> chunks = renderBand(*heading, report, xMm, chain, true);
         if (!chunks.empty()) {
             auto node = std::make_shared<RepeatNode>();
@@ -192,6 +220,9 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
     std::vector<OpenGroup> open;
     const auto currentChain = [&] { return open.empty() ? chain : open.back().inner; };
     const auto sinkTo = [&](Chunk &&chunk) {
+        // group headers and footers flow in the detail's columns with its rows
+        if (down)
+            setColumns(chunk, down);
         for (auto it = open.rbegin(); it != open.rend(); ++it) {
             if (it->group->keepTogether()) {
                 it->buffer.push_back(std::move(chunk));
@@ -201,12 +232,6 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         sink(std::move(chunk));
     };
 
-    Band *detail = report.band(Band::Type::Detail);
-    const QList<double> columns = detail ? detail->columnsMm() : QList<double>();
-    const bool across = columns.size() > 1 && detail->columnOrder() == Band::ColumnOrder::Across;
-    std::shared_ptr<const ColumnSet> down;
-    if (columns.size() > 1 && !across)
-        down = std::make_shared<const ColumnSet>(ColumnSet{columns});
     std::vector<Chunk> line; // rows of the current line of across columns
     const auto flushLine = [&] {
         if (line.empty())
@@ -310,9 +335,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
                         flushLine();
                     continue;
                 }
-                if (down && !chunk.isUnit)
-                    chunk.columns = down;
-                else if (columns.size() == 1)
+                if (!down && columns.size() == 1)
                     shiftChunk(chunk, columns.first());
                 sinkTo(std::move(chunk));
             }

@@ -103,6 +103,7 @@ private slots:
     void groupHeaderNeverStrandedAtPageBottom();
     void wrappedCellGrowsTheWholeRow();
     void newspaperColumnsFillDownThenAcross();
+    void subReportColumnsHeadEachColumnAndKeepLotsWhole();
     void lotListFillsAcrossThenDown();
     void hiddenElementsKeepTheOthersInPlace();
     void subReportContinuesAcrossPages();
@@ -325,6 +326,81 @@ void tst_ReportLayout::newspaperColumnsFillDownThenAcross()
     QCOMPARE(at(60), QPointF(132, kBodyTop + 110));
     // what follows the columns starts below the longest column
     QCOMPARE(named(doc, QStringLiteral("end")).first().item.rectMm.top(), kBodyTop + 240);
+}
+
+void tst_ReportLayout::subReportColumnsHeadEachColumnAndKeepLotsWhole()
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    // lot 1: 30 sides; lot 2: 20 sides, too many for what lot 1 leaves of the first column; lot 3: 60
+    // sides, more than a whole column
+    QList<QVariantList> sideRows;
+    int seq = 0;
+    for (const auto &[lot, count] : {std::pair{1, 30}, std::pair{2, 20}, std::pair{3, 60}}) {
+        for (int i = 0; i < count; ++i)
+            sideRows.append({1, lot, ++seq, QStringLiteral("UE")});
+    }
+    MemoryPipeline *sides = rowsOf(sideRows, keep);
+    auto r = newReport(rowsOf({{1, 0, 0, QString()}}, keep));
+    report::Group *chamber = r->addGroup(QStringLiteral("CAMARA"));
+    chamber->setReprintHeader(true);
+    chamber->header()->setHeightMm(10);
+    chamber->header()->addLabel(QStringLiteral("chamber"), QRectF(0, 0, 40, 4), QStringLiteral("Câmara 1"));
+    Element *sub =
+        r->addBand(Band::Type::Detail, 5)->addSubReport(QStringLiteral("sides"), QRectF(0, 0, 190, 5));
+    r->addBand(Band::Type::Summary, 5)->addLabel(QStringLiteral("end"), QRectF(0, 0, 20, 4), "fim");
+    Report *body = sub->subReport();
+    body->setPipeline(sides);
+    body->addBand(Band::Type::ColumnHeader, 8)
+        ->addLabel(QStringLiteral("heading"), QRectF(1, 2, 20, 4), QStringLiteral("Seq."));
+    report::Group *lot = body->addGroup(QStringLiteral("LOTE"));
+    lot->setKeepTogether(true);
+    lot->footer()->setHeightMm(4);
+    lot->footer()
+        ->addCalc(QStringLiteral("lotTotal"), QRectF(0, 0, 20, 4), Element::Calc::Count,
+                  QStringLiteral("SEQ"))
+        ->setResetGroup(lot);
+    Band *row = body->addBand(Band::Type::Detail, 5);
+    row->setColumns({0, 95}, Band::ColumnOrder::Down);
+    row->addDBText(QStringLiteral("seq"), QRectF(2, 0, 20, 4), QStringLiteral("SEQ"));
+
+    const Document doc = r->generate();
+    QCOMPARE(doc.pageCount(), 2);
+    const QList<Placed> rows = named(doc, QStringLiteral("seq"));
+    QCOMPARE(rows.size(), 110);
+    const auto at = [&](int s) { return std::pair{rows[s - 1].page, rows[s - 1].item.rectMm.topLeft()}; };
+    // columns start under the chamber header (30 + 10) and their heading (8)
+    const double top = kBodyTop + 10 + 8;
+    QCOMPARE(at(1), std::pair(1, QPointF(12, top)));
+    QCOMPARE(at(30), std::pair(1, QPointF(12, top + 29 * 5)));
+    // lot 2 does not fit the rest of the first column: it moves whole to the top of the second
+    QCOMPARE(at(31), std::pair(1, QPointF(107, top)));
+    // lot 3 follows it, fills the second column and goes on in the first column of page 2
+    QCOMPARE(at(51), std::pair(1, QPointF(107, top + 20 * 5 + 4)));
+    const int inSecond = int((kBodyBottom - (top + 104)) / 5);
+    QCOMPARE(at(50 + inSecond), std::pair(1, QPointF(107, top + 104 + (inSecond - 1) * 5)));
+    QCOMPARE(at(51 + inSecond), std::pair(2, QPointF(12, top)));
+
+    // the heading tops every column the rows reach, on every page
+    QList<std::pair<int, QPointF>> headings;
+    for (const Placed &p : named(doc, QStringLiteral("heading")))
+        headings.append({p.page, p.item.rectMm.topLeft()});
+    QCOMPARE(headings, (QList<std::pair<int, QPointF>>{{1, QPointF(11, kBodyTop + 12)},
+                                                       {1, QPointF(106, kBodyTop + 12)},
+                                                       {2, QPointF(11, kBodyTop + 12)}}));
+    QCOMPARE(named(doc, QStringLiteral("chamber")).size(), 2);
+
+    // each lot's total closes it in its own column
+    const QList<Placed> totals = named(doc, QStringLiteral("lotTotal"));
+    QCOMPARE(texts(totals), (QStringList{"30", "20", "60"}));
+    QCOMPARE(totals[0].item.rectMm.topLeft(), QPointF(10, top + 150));
+    QCOMPARE(totals[1].item.rectMm.topLeft(), QPointF(105, top + 100));
+    QCOMPARE(totals[2].page, 2);
+    QCOMPARE(totals[2].item.rectMm.left(), 10.0);
+    // what follows the sub-report starts below its longer column
+    const Placed end = named(doc, QStringLiteral("end")).first();
+    QCOMPARE(end.page, 2);
+    QCOMPARE(end.item.rectMm.top(), totals[2].item.rectMm.bottom());
+    checkPagesClean(doc);
 }
 
 void tst_ReportLayout::lotListFillsAcrossThenDown()
