@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the embedded demo plant database, summarises it, renders
-# the demo day's chamber map to PDF and, when a display is available, opens the demo host on it.
+# the demo day's chamber maps to PDF and, when a display is available, opens the demo host on it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -22,10 +22,13 @@ if [ -z "${ORVEN_ROLE_PASSWORD:-}" ] && [ -f "$out/demo.db.env" ]; then
   . "$out/demo.db.env"
   set +a
 fi
-# The chamber map of the demo's last slaughter day, through the very window a user would open.
+# The chamber map of the demo's last slaughter day in both layouts, through the very windows a user
+# would open.
 day=$(sed -n 's/^Last slaughter day: //p' "$out/demo-db.txt")
-"$build/apps/cli/orven-reports" render --db "$out/demo.db" --report r08v8 ${day:+--date "$day"} --out "$out/r08v8.pdf"
-echo "R08 written to $out/r08v8.pdf"
+for report in r08v8 r08v6; do
+  "$build/apps/cli/orven-reports" render --db "$out/demo.db" --report "$report" ${day:+--date "$day"} --out "$out/$report.pdf"
+  echo "R08 written to $out/$report.pdf"
+done
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${ORVEN_NO_HOST:-0}" != 1 ]; then
   echo "Opening orven-host on $out/demo.db (ORVEN_NO_HOST=1 skips this)"

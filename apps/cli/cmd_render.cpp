@@ -7,6 +7,7 @@
 #include "library/library.h"
 #include "library/messages.h"
 #include "lookup/panel/filterpanel.h"
+#include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
 
 #include <QCheckBox>
@@ -23,7 +24,7 @@
 namespace {
 
 const char *const Usage =
-    "--db FILE --report r08v8 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] [--date "
+    "--db FILE --report r08v8|r08v6 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] [--date "
     "DD/MM/YYYY] "
     "[--destinos A,B] [--lotes 1,2] [--camaras 3,4] [--conforme-para yes|no] [--assinaturas yes|no]";
 
@@ -80,20 +81,28 @@ void applyPanel(FilterPanel &panel, const Options &o)
     panel.edtCamara->setPlainText(boxText(o.value(QStringLiteral("camaras"))));
 }
 
+// Either version of the chamber map: the panel and its two switches.
+Renderer chamberMap(std::function<std::unique_ptr<TCF_Print_Form7>()> create)
+{
+    return {{QStringLiteral("conforme-para"), QStringLiteral("assinaturas")},
+            std::move(create),
+            [](TCF_Print_Form7 &form, const Options &o) {
+                auto &w = static_cast<R08Window &>(form);
+                applyPanel(*w.panel, o);
+                if (o.contains(QStringLiteral("conforme-para")))
+                    w.chkExibirConformePara->setChecked(yesNo("conforme-para", o.value("conforme-para")));
+                if (o.contains(QStringLiteral("assinaturas")))
+                    w.chkExibirAssinatura->setChecked(yesNo("assinaturas", o.value("assinaturas")));
+            }};
+}
+
 const QHash<QString, Renderer> &renderers()
 {
     static const QHash<QString, Renderer> all{
         {QStringLiteral("r08v8"),
-         {{QStringLiteral("conforme-para"), QStringLiteral("assinaturas")},
-          [] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(); },
-          [](TCF_Print_Form7 &form, const Options &o) {
-              auto &w = static_cast<TF_RMapeamentoCamaraResfriamentoV8 &>(form);
-              applyPanel(*w.panel, o);
-              if (o.contains(QStringLiteral("conforme-para")))
-                  w.chkExibirConformePara->setChecked(yesNo("conforme-para", o.value("conforme-para")));
-              if (o.contains(QStringLiteral("assinaturas")))
-                  w.chkExibirAssinatura->setChecked(yesNo("assinaturas", o.value("assinaturas")));
-          }}},
+         chamberMap([] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(); })},
+        {QStringLiteral("r08v6"),
+         chamberMap([] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(); })},
     };
     return all;
 }
@@ -158,7 +167,7 @@ int runRender(const QStringList &args)
             QTextStream(stderr) << m.text << '\n';
             if (m.kind == library::Messages::Kind::Error)
                 failed = true;
-            else if (m.text == TF_RMapeamentoCamaraResfriamentoV8::SemDados)
+            else if (m.text == R08Window::SemDados)
                 noData = true;
         });
     int code = cli::Ok;
