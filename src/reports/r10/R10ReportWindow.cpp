@@ -1,0 +1,297 @@
+#include "R10ReportWindow.h"
+
+#include "db/error.h"
+#include "library/U_Global_Library.h"
+#include "library/databasehelpers.h"
+#include "library/eventhandler.h"
+#include "library/messages.h"
+#include "lookup/panel/filterpanel.h"
+#include "lookup/staging/filterstaging.h"
+#include "report/displayformat.h"
+#include "report/element.h"
+#include "reports/common/datasetpipeline.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QShowEvent>
+
+namespace {
+
+// A chamber or lot line must be a whole number; the run stops before anything is staged or queried.
+void exigirNumerosInteiros(const QStringList &linhas, const QString &caixa)
+{
+    for (const QString &linha : linhas) {
+        if (linha.trimmed().isEmpty())
+            continue;
+        try {
+            staging::lineToInteger(linha);
+        } catch (const db::Error &) {
+            throw db::Error(QStringLiteral("\"%1\" não é um número inteiro válido (%2).").arg(linha, caixa));
+        }
+    }
+}
+
+} // namespace
+
+R10ReportWindow::R10ReportWindow(const QString &reportName, QWidget *parent)
+    : TCF_Print_Form7(parent), m_dm(std::make_unique<R10DataModule>(Global_Library->DBXConnection)),
+      m_ppRelatorio(reportName)
+{
+    setWindowTitle(QStringLiteral("R10 - Registro de pH em Meias Carcaças"));
+    QWidget *client = clientArea();
+    // the panel and "Situação" are placed in the client area's own coordinates
+    client->setMinimumSize(560, 460);
+    panel = new FilterPanel(FilterPanel::Family::R10, client);
+    panel->setLineDataSet(&m_dm->cds_LinhaProducao);
+    connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) { ImprimiDataEmissao = on; });
+
+    rgSituacao = new QGroupBox(QStringLiteral("Situação"), client);
+    rgSituacao->setObjectName(QStringLiteral("rgSituacao"));
+    rgSituacao->setGeometry(133, 370, 204, 81);
+    m_situacao = new QButtonGroup(rgSituacao);
+    const QString itens[] = {QStringLiteral("Conforme"), QStringLiteral("Não Conforme"),
+                             QStringLiteral("Todas")};
+    for (int i = 0; i < 3; ++i) {
+        auto *item = new QRadioButton(itens[i], rgSituacao);
+        item->setGeometry(8, 17 + i * 20, 180, 18);
+        m_situacao->addButton(item, i);
+    }
+    m_situacao->button(2)->setChecked(true);
+    setTabOrder(panel->edtCamara, m_situacao->button(0));
+
+    EventoImprimeFilho = [this](QObject *Sender) { B_VisualizaClick(Sender); };
+
+    m_relatorio = std::make_unique<DataSetPipeline>(&m_dm->cds_Relatorio);
+    m_relatorioItem = std::make_unique<DataSetPipeline>(&m_dm->cds_RelatorioItem);
+    m_lotes = std::make_unique<DataSetPipeline>(&m_dm->cds_lotes);
+    m_total = std::make_unique<DataSetPipeline>(&m_dm->CDS_Total);
+    m_legenda = std::make_unique<DataSetPipeline>(&m_dm->CDS_Legenda);
+    m_totalGeral = std::make_unique<DataSetPipeline>(&m_dm->CDS_TotalGeral);
+    m_legendaGeral = std::make_unique<DataSetPipeline>(&m_dm->CDS_LegendaGeral);
+    m_legendaAnomalias = std::make_unique<DataSetPipeline>(&m_dm->cdsLegendaAnomalias);
+    R10PageLayout::Sources sources;
+    sources.relatorio = m_relatorio.get();
+    sources.relatorioItem = m_relatorioItem.get();
+    sources.lotes = m_lotes.get();
+    sources.total = m_total.get();
+    sources.legenda = m_legenda.get();
+    sources.totalGeral = m_totalGeral.get();
+    sources.legendaGeral = m_legendaGeral.get();
+    sources.legendaAnomalias = m_legendaAnomalias.get();
+    m_parts = R10PageLayout::build(m_ppRelatorio, sources);
+}
+
+R10ReportWindow::~R10ReportWindow() = default;
+
+void R10ReportWindow::connectHandlers()
+{
+    report::Report &r = m_ppRelatorio;
+    r.setBeforePrint([this] { ppRelatorioBeforePrint(); });
+    r.band(report::Band::Type::PageHeader)->setBeforePrint([this] { ppHeaderBand1BeforePrint(); });
+    r.group(0)->header()->setBeforePrint([this] { ppGroupHeaderBand1BeforePrint(); });
+    m_parts.readings->band(report::Band::Type::Detail)->setBeforePrint([this] {
+        ppDetailBand5BeforePrint();
+    });
+    m_parts.readings->band(report::Band::Type::Summary)->setBeforePrint([this] {
+        ppSummaryBand5BeforePrint();
+    });
+    r.element(QStringLiteral("ppDBText1"))->setOnPrint([this] { ppDBText1Print(); });
+    r.element(QStringLiteral("ppSubReport1"))
+        ->subReport()
+        ->band(report::Band::Type::Summary)
+        ->setBeforePrint([this] { ppSummaryBand2BeforePrint(); });
+    r.element(QStringLiteral("ppDBText13"))->setOnPrint([this] { ppDBText13Print(); });
+    r.band(report::Band::Type::Summary)->setBeforePrint([this] { ppSummaryBand1BeforePrint(); });
+    report::Report *totalGeral = r.element(QStringLiteral("ppSubReport6"))->subReport();
+    totalGeral->band(report::Band::Type::Title)->setBeforePrint([this] { ppTitleBand4BeforePrint(); });
+    totalGeral->band(report::Band::Type::Summary)->setBeforePrint([this] { ppSummaryBand4BeforePrint(); });
+    r.element(QStringLiteral("ppSubReport7"))
+        ->subReport()
+        ->band(report::Band::Type::Title)
+        ->setBeforePrint([this] { ppTitleBand5BeforePrint(); });
+}
+
+void R10ReportWindow::showEvent(QShowEvent *event)
+{
+    TCF_Print_Form7::showEvent(event);
+    if (!event->spontaneous())
+        library::EventHandler::run(this, [this] { FormShow(); });
+}
+
+int R10ReportWindow::rgSituacaoItemIndex() const
+{
+    return m_situacao->checkedId();
+}
+
+void R10ReportWindow::setRgSituacaoItemIndex(int index)
+{
+    if (QAbstractButton *item = m_situacao->button(index))
+        item->setChecked(true);
+}
+
+R10DataModule::Filtros R10ReportWindow::filtrosDaExecucao() const
+{
+    R10DataModule::Filtros f;
+    f.idLinhaProducao = panel->lineKey().toDouble();
+    f.dataAbate = panel->slaughterDate();
+    f.situacao = rgSituacaoItemIndex();
+    f.filtrarCamara = filtros.filtrarCamara;
+    f.filtrarProcedencia = filtros.filtrarProcedencia;
+    f.filtrarLote = filtros.filtrarLote;
+    return f;
+}
+
+void R10ReportWindow::FormShow()
+{
+    panel->setSlaughterDate(QDate::currentDate());
+    m_dm->AbrirLinhaProducao();
+    m_dm->cds_LinhaProducao.first();
+    setRgSituacaoItemIndex(2);
+    if (m_dm->cds_LinhaProducao.isEmpty()) {
+        ImprimiDataEmissao = false;
+        return;
+    }
+    panel->selectLine(m_dm->cds_LinhaProducao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asVariant());
+    ImprimiDataEmissao = m_dm->LerImprimiDataEmissao(
+        m_dm->cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    panel->ImprimiDataEmissao = ImprimiDataEmissao;
+}
+
+void R10ReportWindow::B_VisualizaClick(QObject *Sender)
+{
+    TCF_Print_Form7::B_VisualizaClick(Sender);
+    const QStringList camaras = staging::boxLines(panel->edtCamara);
+    const QStringList lotes = staging::boxLines(panel->edtLote);
+    exigirNumerosInteiros(camaras, QStringLiteral("Câmara"));
+    exigirNumerosInteiros(lotes, QStringLiteral("Lote"));
+    staging::stageChambers(camaras, filtros);
+    staging::stageLots(lotes, filtros);
+    staging::stageDestinations(staging::boxLines(panel->edtDestinos), filtros);
+
+    m_execucao = filtrosDaExecucao();
+    m_dm->AbrirRelatorio(m_execucao);
+    if (m_dm->cds_Relatorio.isEmpty()) {
+        library::Messages::information(SemDados, this);
+        return;
+    }
+    AbrirRelatorioItem();
+    PrintReport(Sender, m_ppRelatorio);
+}
+
+void R10ReportWindow::AbrirRelatorioItem()
+{
+    m_dm->AbrirRelatorioItem(m_execucao);
+}
+
+void R10ReportWindow::PrepararAnomalias()
+{
+    m_dm->PrepararAnomalias(m_execucao);
+}
+
+void R10ReportWindow::ppRelatorioBeforePrint()
+{
+    report::Element *logo = m_ppRelatorio.element(QStringLiteral("ppImage1"));
+    if (logo->isVisible() && logo->tag() == 0) {
+        logo->setTag(1);
+        // a logo that cannot be read leaves the header without it; the report still prints
+        try {
+            const QImage image = GetLogotipoEmpresa();
+            if (!image.isNull())
+                logo->setImage(image);
+        } catch (const std::exception &) {
+        }
+    }
+    m_ppRelatorio.element(QStringLiteral("ppLblCamara"))->setText(filtros.listaCamaraFiltro);
+    m_ppRelatorio.element(QStringLiteral("ppLblLote"))->setText(filtros.listaLoteFiltro);
+    m_ppRelatorio.element(QStringLiteral("ppLblProcedencia"))->setText(filtros.listaProcedenciaFiltro);
+    m_dm->CDS_LegendaGeral.setIndexFieldNames(QString());
+    m_dm->LimparLegendaGeral();
+    m_dm->LimparTotalGeral();
+    FTotalGeral = 0;
+    m_linhasContadas.clear();
+    m_anomaliasPreparadas = false;
+}
+
+void R10ReportWindow::ppHeaderBand1BeforePrint()
+{
+    m_ppRelatorio.element(QStringLiteral("ppSystemVariable1"))->setVisible(ImprimiDataEmissao);
+    m_ppRelatorio.element(QStringLiteral("ppLabel7"))->setVisible(ImprimiDataEmissao);
+}
+
+void R10ReportWindow::ppGroupHeaderBand1BeforePrint()
+{
+    m_dm->AbrirLotes(m_execucao);
+}
+
+void R10ReportWindow::ppDetailBand5BeforePrint()
+{
+    const bool anomalia = !m_relatorioItem->value(QStringLiteral("ANOMALIAS")).toString().trimmed().isEmpty();
+    m_ppRelatorio.element(QStringLiteral("ppShape18"))
+        ->setFill(anomalia ? QColor(Qt::red) : QColor(Qt::white));
+    m_ppRelatorio.element(QStringLiteral("ppDBText24"))
+        ->setColor(anomalia ? QColor(Qt::white) : QColor(Qt::black));
+}
+
+void R10ReportWindow::ppSummaryBand5BeforePrint()
+{
+    m_dm->AbrirTotal(m_execucao);
+}
+
+void R10ReportWindow::ppDBText1Print()
+{
+    const QPair<qint64, int> linha{m_dm->cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).asInteger(),
+                                   m_dm->CDS_Total.recNo()};
+    if (m_linhasContadas.contains(linha))
+        return;
+    m_linhasContadas.insert(linha);
+    const double quantidade = m_dm->CDS_Total.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
+    m_dm->SomarTotalGeral(m_dm->CDS_Total.fieldByName(QStringLiteral("STATUS")).asString(), quantidade);
+    FTotalGeral += quantidade;
+}
+
+void R10ReportWindow::ppSummaryBand2BeforePrint()
+{
+    // Keys 5 and 6 hold the whole report's readings, the same for every chamber: staged once per
+    // generation, before the first chamber legend reads them.
+    if (!m_anomaliasPreparadas) {
+        PrepararAnomalias();
+        m_anomaliasPreparadas = true;
+    }
+    m_dm->AbrirLegenda();
+}
+
+void R10ReportWindow::ppDBText13Print()
+{
+    const db::DataSet &legenda = m_dm->CDS_Legenda;
+    const bool maturacao = legenda.fieldByName(QStringLiteral("DESCRICAO_PH")).asString() ==
+                           QLatin1String("pH Aceito Maturacao");
+    const QString texto = legenda.fieldByName(QStringLiteral("DESCRICAO")).asString() +
+                          (maturacao ? QStringLiteral(" com Maturação") : QStringLiteral(" sem Maturação"));
+    const db::Field ph = legenda.fieldByName(QStringLiteral("PH"));
+    m_dm->IncluirLegendaGeral(texto, ph.isNull() ? QString() : ph.asString());
+}
+
+void R10ReportWindow::ppSummaryBand1BeforePrint()
+{
+    m_dm->AbrirLegendaAnomalias();
+    m_ppRelatorio.element(QStringLiteral("ppSubReport5"))->setVisible(!m_dm->cdsLegendaAnomalias.isEmpty());
+}
+
+void R10ReportWindow::ppTitleBand4BeforePrint()
+{
+    m_dm->CDS_TotalGeral.first();
+}
+
+void R10ReportWindow::ppSummaryBand4BeforePrint()
+{
+    m_ppRelatorio.element(QStringLiteral("ppLblTotalGeral"))
+        ->setText(report::DisplayFormat::formatNumber(FTotalGeral, QStringLiteral("0")));
+}
+
+void R10ReportWindow::ppTitleBand5BeforePrint()
+{
+    m_dm->CDS_LegendaGeral.setIndexFieldNames(QStringLiteral("descricao"));
+    m_dm->CDS_LegendaGeral.first();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "R10DataModule.h"
+#include "R10PageLayout.h"
+#include "forms/C_Print_Form7.h"
+#include "lookup/staging/filterfields.h"
+#include "report/report.h"
+
+#include <QPair>
+#include <QSet>
+#include <memory>
+
+class DataSetPipeline;
+class FilterPanel;
+class QButtonGroup;
+class QGroupBox;
+
+// The pH register window, versions 11 and 6: the same controls, run and report handlers; a version
+// adds its readings table and signatures to the parts R10PageLayout leaves it, then calls
+// connectHandlers(). "Visualiza" previews the register, "Imprime" prints it; every generation of the
+// report re-reads lots, totals, legends and the disqualification reasons.
+class R10ReportWindow : public TCF_Print_Form7
+{
+    Q_OBJECT
+public:
+    static inline const QString SemDados = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
+
+    ~R10ReportWindow() override;
+
+    // Today, the first production line and its company's issue-date setting, "Situação" on "Todas".
+    void FormShow();
+    // One run of the report for the pressed button (B_Visualiza or B_Imprime).
+    void B_VisualizaClick(QObject *Sender) override;
+    void AbrirRelatorioItem();
+    void PrepararAnomalias();
+
+    // Report handlers.
+    void ppRelatorioBeforePrint();
+    void ppHeaderBand1BeforePrint();
+    void ppGroupHeaderBand1BeforePrint();
+    void ppDetailBand5BeforePrint();
+    void ppSummaryBand5BeforePrint();
+    void ppDBText1Print();
+    void ppSummaryBand2BeforePrint();
+    void ppDBText13Print();
+    void ppSummaryBand1BeforePrint();
+    void ppTitleBand4BeforePrint();
+    void ppSummaryBand4BeforePrint();
+    void ppTitleBand5BeforePrint();
+
+    report::Report &ppRelatorio() { return m_ppRelatorio; }
+    R10DataModule &dataModule() { return *m_dm; }
+
+    // "Situação": 0 "Conforme", 1 "Não Conforme", 2 "Todas".
+    int rgSituacaoItemIndex() const;
+    void setRgSituacaoItemIndex(int index);
+
+    FilterPanel *panel = nullptr;
+    QGroupBox *rgSituacao = nullptr;
+
+    // Window fields.
+    bool ImprimiDataEmissao = false;
+    FilterFields filtros;
+    double FTotalGeral = 0;
+
+protected:
+    R10ReportWindow(const QString &reportName, QWidget *parent = nullptr);
+    // The parts of the page the version lays out itself.
+    const R10PageLayout::VersionParts &versionParts() const { return m_parts; }
+    // Joins the handlers to the bands and elements once the version's layout is complete.
+    void connectHandlers();
+    void showEvent(QShowEvent *event) override;
+
+private:
+    R10DataModule::Filtros filtrosDaExecucao() const;
+
+    std::unique_ptr<R10DataModule> m_dm;
+    std::unique_ptr<DataSetPipeline> m_relatorio, m_relatorioItem, m_lotes, m_total, m_legenda, m_totalGeral,
+        m_legendaGeral, m_legendaAnomalias;
+    report::Report m_ppRelatorio;
+    R10PageLayout::VersionParts m_parts;
+    QButtonGroup *m_situacao = nullptr;
+    R10DataModule::Filtros m_execucao; // the values of the run being printed
+    // Status rows already counted into the grand totals in this generation (chamber, row): a row
+    // printed again (a page laid out twice) never counts twice.
+    QSet<QPair<qint64, int>> m_linhasContadas;
+    bool m_anomaliasPreparadas = false;
+};
