@@ -9,6 +9,7 @@
 #include "lookup/panel/filterpanel.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
+#include "reports/r10/U_RMapaRegistroPHV11.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -24,9 +25,11 @@
 namespace {
 
 const char *const Usage =
-    "--db FILE --report r08v8|r08v6 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] [--date "
-    "DD/MM/YYYY] "
-    "[--destinos A,B] [--lotes 1,2] [--camaras 3,4] [--conforme-para yes|no] [--assinaturas yes|no]";
+    "--db FILE --report r08v8|r08v6|r10v11 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] "
+    "[--date DD/MM/YYYY] "
+    "[--destinos A,B] [--lotes 1,2] [--camaras 3,4]\n"
+    "  r08v8, r08v6: [--conforme-para yes|no] [--assinaturas yes|no]\n"
+    "  r10v11:       [--situacao conforme|nao-conforme|todas]";
 
 const char *const DefaultUser = "ORVEN_APP";
 
@@ -103,6 +106,23 @@ const QHash<QString, Renderer> &renderers()
          chamberMap([] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(); })},
         {QStringLiteral("r08v6"),
          chamberMap([] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(); })},
+        {QStringLiteral("r10v11"),
+         {{QStringLiteral("situacao")},
+          [] { return std::make_unique<TF_RMapaRegistroPHV11>(); },
+          [](TCF_Print_Form7 &form, const Options &o) {
+              auto &w = static_cast<TF_RMapaRegistroPHV11 &>(form);
+              applyPanel(*w.panel, o);
+              if (o.contains(QStringLiteral("situacao"))) {
+                  static const QStringList items{QStringLiteral("conforme"), QStringLiteral("nao-conforme"),
+                                                 QStringLiteral("todas")};
+                  const qsizetype index = items.indexOf(o.value(QStringLiteral("situacao")));
+                  if (index < 0)
+                      throw db::Error(
+                          QStringLiteral("--situacao takes conforme, nao-conforme or todas, not \"%1\"")
+                              .arg(o.value(QStringLiteral("situacao"))));
+                  w.setRgSituacaoItemIndex(int(index));
+              }
+          }}},
     };
     return all;
 }
@@ -154,6 +174,10 @@ QString parse(const QStringList &args, Options &out)
 
 int runRender(const QStringList &args)
 {
+    if (args.contains(QStringLiteral("--help"))) {
+        QTextStream(stdout) << "usage: orven-reports render " << Usage << '\n';
+        return cli::Ok;
+    }
     Options o;
     if (const QString error = parse(args, o); !error.isEmpty())
         return badArguments(error);
@@ -167,7 +191,7 @@ int runRender(const QStringList &args)
             QTextStream(stderr) << m.text << '\n';
             if (m.kind == library::Messages::Kind::Error)
                 failed = true;
-            else if (m.text == R08Window::SemDados)
+            else if (m.text == R08Window::SemDados || m.text == R10ReportWindow::SemDados)
                 noData = true;
         });
     int code = cli::Ok;
