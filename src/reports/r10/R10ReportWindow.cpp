@@ -162,6 +162,12 @@ void R10ReportWindow::FormShow()
 void R10ReportWindow::B_VisualizaClick(QObject *Sender)
 {
     TCF_Print_Form7::B_VisualizaClick(Sender);
+    if (prepareRun())
+        PrintReport(Sender, m_ppRelatorio);
+}
+
+bool R10ReportWindow::prepareRun()
+{
     const QStringList camaras = staging::boxLines(panel->edtCamara);
     const QStringList lotes = staging::boxLines(panel->edtLote);
     exigirNumerosInteiros(camaras, QStringLiteral("Câmara"));
@@ -174,10 +180,10 @@ void R10ReportWindow::B_VisualizaClick(QObject *Sender)
     m_dm->AbrirRelatorio(m_execucao);
     if (m_dm->cds_Relatorio.isEmpty()) {
         library::Messages::information(SemDados, this);
-        return;
+        return false;
     }
     AbrirRelatorioItem();
-    PrintReport(Sender, m_ppRelatorio);
+    return true;
 }
 
 void R10ReportWindow::AbrirRelatorioItem()

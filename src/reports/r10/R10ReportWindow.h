@@ -31,6 +31,10 @@ public:
     void FormShow();
     // One run of the report for the pressed button (B_Visualiza or B_Imprime).
     void B_VisualizaClick(QObject *Sender) override;
+    // The run up to the report: stages the boxes, opens the master and the readings. False (after the
+    // "no data" message) when the line and date have no opening. Throws on a bad box line or a
+    // database error.
+    bool prepareRun();
     void AbrirRelatorioItem();
     void PrepararAnomalias();
 
