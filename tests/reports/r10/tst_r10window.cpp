@@ -306,6 +306,17 @@ void tst_R10Window::regeneratingGivesTheSameTotals()
         QCOMPARE(texts(a, QLatin1String(element)), texts(json(), QLatin1String(element)));
     }
     QCOMPARE(w.FTotalGeral, 6.0);
+
+    // a status row printed a second time in one generation (a band laid out again) counts once
+    R10DataModule &dm = w.dataModule();
+    w.ppRelatorioBeforePrint();
+    dm.cds_Relatorio.first();
+    w.ppSummaryBand5BeforePrint();
+    w.ppDBText1Print();
+    w.ppDBText1Print();
+    QCOMPARE(w.FTotalGeral, 3.0);
+    QCOMPARE(dm.CDS_TotalGeral.recordCount(), 1);
+    QCOMPARE(dm.CDS_TotalGeral.fieldByName(QStringLiteral("quantidade")).asFloat(), 3.0);
 }
 
 void tst_R10Window::twoRunsWithDifferentDates()
@@ -436,6 +447,13 @@ void tst_R10Window::pageLayout()
     QCOMPARE(texts(json(), QStringLiteral("ppDBText24")).first(), QStringLiteral("UE"));
     QCOMPARE(texts(json(), QStringLiteral("ppLabelCabMotivo")).first(),
              QStringLiteral("Motivo Desclassificaçâo"));
+    // the preview's outline: one node per chamber, at the page where it starts
+    const report::Document doc = w.ppRelatorio().generate();
+    QCOMPARE(doc.outline.size(), 2);
+    QCOMPARE(doc.outline.at(0).title, QStringLiteral("3 - Câmara 3"));
+    QCOMPARE(doc.outline.at(0).page, 1);
+    QCOMPARE(doc.outline.at(1).title, QStringLiteral("4 - Câmara 4"));
+    QCOMPARE(doc.outline.at(1).page, 2);
 }
 
 void tst_R10Window::issueDateInFooter_data()
