@@ -29,9 +29,11 @@ for report in r08v8 r08v6; do
   "$build/apps/cli/orven-reports" render --db "$out/demo.db" --report "$report" ${day:+--date "$day"} --out "$out/$report.pdf"
   echo "R08 written to $out/$report.pdf"
 done
-# The pH register of the same day beside it.
-"$build/apps/cli/orven-reports" render --db "$out/demo.db" --report r10v11 ${day:+--date "$day"} --out "$out/r10v11.pdf"
-echo "R10 written to $out/r10v11.pdf"
+# The pH register of the same day beside it, in both layouts.
+for report in r10v11 r10v6; do
+  "$build/apps/cli/orven-reports" render --db "$out/demo.db" --report "$report" ${day:+--date "$day"} --out "$out/$report.pdf"
+  echo "R10 written to $out/$report.pdf"
+done
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${ORVEN_NO_HOST:-0}" != 1 ]; then
   echo "Opening orven-host on $out/demo.db (ORVEN_NO_HOST=1 skips this)"

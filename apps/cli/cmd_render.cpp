@@ -10,6 +10,7 @@
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
 #include "reports/r10/U_RMapaRegistroPHV11.h"
+#include "reports/r10/U_RMapaRegistroPHV6.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -25,11 +26,11 @@
 namespace {
 
 const char *const Usage =
-    "--db FILE --report r08v8|r08v6|r10v11 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] "
+    "--db FILE --report r08v8|r08v6|r10v11|r10v6 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] "
     "[--date DD/MM/YYYY] "
     "[--destinos A,B] [--lotes 1,2] [--camaras 3,4]\n"
-    "  r08v8, r08v6: [--conforme-para yes|no] [--assinaturas yes|no]\n"
-    "  r10v11:       [--situacao conforme|nao-conforme|todas]";
+    "  r08v8, r08v6:  [--conforme-para yes|no] [--assinaturas yes|no]\n"
+    "  r10v11, r10v6: [--situacao conforme|nao-conforme|todas]";
 
 const char *const DefaultUser = "ORVEN_APP";
 
@@ -99,6 +100,25 @@ Renderer chamberMap(std::function<std::unique_ptr<TCF_Print_Form7>()> create)
             }};
 }
 
+// Either version of the pH register: the panel and "Situação".
+Renderer phRegister(std::function<std::unique_ptr<TCF_Print_Form7>()> create)
+{
+    return {{QStringLiteral("situacao")}, std::move(create), [](TCF_Print_Form7 &form, const Options &o) {
+                auto &w = static_cast<R10ReportWindow &>(form);
+                applyPanel(*w.panel, o);
+                if (o.contains(QStringLiteral("situacao"))) {
+                    static const QStringList items{QStringLiteral("conforme"), QStringLiteral("nao-conforme"),
+                                                   QStringLiteral("todas")};
+                    const qsizetype index = items.indexOf(o.value(QStringLiteral("situacao")));
+                    if (index < 0)
+                        throw db::Error(
+                            QStringLiteral("--situacao takes conforme, nao-conforme or todas, not \"%1\"")
+                                .arg(o.value(QStringLiteral("situacao"))));
+                    w.setRgSituacaoItemIndex(int(index));
+                }
+            }};
+}
+
 const QHash<QString, Renderer> &renderers()
 {
     static const QHash<QString, Renderer> all{
@@ -106,23 +126,8 @@ const QHash<QString, Renderer> &renderers()
          chamberMap([] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>(); })},
         {QStringLiteral("r08v6"),
          chamberMap([] { return std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>(); })},
-        {QStringLiteral("r10v11"),
-         {{QStringLiteral("situacao")},
-          [] { return std::make_unique<TF_RMapaRegistroPHV11>(); },
-          [](TCF_Print_Form7 &form, const Options &o) {
-              auto &w = static_cast<TF_RMapaRegistroPHV11 &>(form);
-              applyPanel(*w.panel, o);
-              if (o.contains(QStringLiteral("situacao"))) {
-                  static const QStringList items{QStringLiteral("conforme"), QStringLiteral("nao-conforme"),
-                                                 QStringLiteral("todas")};
-                  const qsizetype index = items.indexOf(o.value(QStringLiteral("situacao")));
-                  if (index < 0)
-                      throw db::Error(
-                          QStringLiteral("--situacao takes conforme, nao-conforme or todas, not \"%1\"")
-                              .arg(o.value(QStringLiteral("situacao"))));
-                  w.setRgSituacaoItemIndex(int(index));
-              }
-          }}},
+        {QStringLiteral("r10v11"), phRegister([] { return std::make_unique<TF_RMapaRegistroPHV11>(); })},
+        {QStringLiteral("r10v6"), phRegister([] { return std::make_unique<TF_RMapaRegistroPHV6>(); })},
     };
     return all;
 }
