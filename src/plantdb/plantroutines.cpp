@@ -219,16 +219,18 @@ void permissaoEmpresa(sqlite3_context *context, PlantSession &session, sqlite3_v
     sqlite3_result_int(context, query.next() ? 1 : 0);
 }
 
-// Whole days between two date-times, with the time as the fraction (Oracle's date arithmetic).
+// The first date-time minus the second, in days with the time as the fraction (Oracle's date
+// arithmetic). The pH register passes a chamber's opening and then its closing: the time its carcasses
+// spent in the cold, positive since the chamber is opened after it was closed.
 void diferencaDataHora(sqlite3_context *context, PlantSession &, sqlite3_value **argv)
 {
-    const std::optional<QDateTime> from = dateArg(argv[0]);
-    const std::optional<QDateTime> to = dateArg(argv[1]);
-    if (!from || !to) {
+    const std::optional<QDateTime> later = dateArg(argv[0]);
+    const std::optional<QDateTime> earlier = dateArg(argv[1]);
+    if (!later || !earlier) {
         sqlite3_result_null(context);
         return;
     }
-    resultNumber(context, double(from->secsTo(*to)) / 86400.0);
+    resultNumber(context, double(earlier->secsTo(*later)) / 86400.0);
 }
 
 // A duration in days as hours and minutes written hh.mm (5 h 30 min is 5.30), so that the reports'
@@ -338,7 +340,7 @@ qint64 orderOfPoint(PlantSession &session, const QString &point)
 
 // Codes of the side's anomalies recorded at the point named (when namedPoint is set) or at any control
 // point whose order lies in [fromOrder, toOrder]; a point missing from the control-point view has
-// order 0.
+// order 0. Each code once, in control-point order (where it was first recorded), then ascending.
 void anomalias(sqlite3_context *context, PlantSession &session, double record, const QString &band,
                bool onlyDisqualifying, const std::optional<QString> &namedPoint, qint64 fromOrder,
                qint64 toOrder)
@@ -353,7 +355,7 @@ void anomalias(sqlite3_context *context, PlantSession &session, double record, c
                            "   AND (?3 = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))"
                            "   AND (H.PONTO_CONTROLE = ?4 OR COALESCE(V.ORDEM, 0) BETWEEN ?5 AND ?6)"
                            " GROUP BY H.CODIGO_MOTIVO"
-                           " ORDER BY H.CODIGO_MOTIVO");
+                           " ORDER BY MIN(COALESCE(V.ORDEM, 0)), H.CODIGO_MOTIVO");
     query.bind(1, record);
     query.bind(2, band);
     query.bind(3, onlyDisqualifying ? 1.0 : 0.0);
@@ -366,23 +368,25 @@ void anomalias(sqlite3_context *context, PlantSession &session, double record, c
     query.resultJoined(context);
 }
 
-// (record, point, only NR/NE, also the points before it, band)
+// (record, point, only NR/NE, only the point itself, band). By default the anomalies at every point up
+// to and including the one named: the points the chamber map's conformity rule looks at when the point
+// is "CAM", so a non-conforming side always shows what disqualified it.
 void concatenaAnomaliasPontoCtrl(sqlite3_context *context, PlantSession &session, sqlite3_value **argv)
 {
     const std::optional<double> record = numberArg(argv[0]);
     const QString point = textOf(argv[1]);
     const bool onlyDisqualifying = flagArg(argv[2], "de resultados desclassificantes");
-    const bool withEarlierPoints = flagArg(argv[3], "de pontos anteriores");
+    const bool onlyThePoint = flagArg(argv[3], "de somente o ponto informado");
     const std::optional<QString> band = bandArg(argv[4]);
     const qint64 order = orderOfPoint(session, point);
     if (!record || !band) {
         sqlite3_result_null(context);
         return;
     }
-    if (withEarlierPoints)
-        anomalias(context, session, *record, *band, onlyDisqualifying, point, FarBefore, order - 1);
-    else
+    if (onlyThePoint)
         anomalias(context, session, *record, *band, onlyDisqualifying, point, 1, 0);
+    else
+        anomalias(context, session, *record, *band, onlyDisqualifying, point, FarBefore, order);
 }
 
 // (record, point, only NR/NE, the point itself too, band): the anomalies after the point.

@@ -74,6 +74,7 @@ void tst_PlantRoutines::initTestCase()
                  .anomaly("A", "PH", 40)
                  .anomaly("A", "TIP", 7)
                  .anomaly("A", "VIS", 3, "OK")
+                 .anomaly("A", "ABT", 12, "OK")
                  .anomaly("A", "XYZ", 9)
                  .anomaly("A", "DES", 50)
                  .anomaly("B", "CAM", 20);
@@ -146,17 +147,24 @@ void tst_PlantRoutines::routineResults_data()
 
     const QString ponto =
         "ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(:id, '%1', %2, %3, '%4')";
-    QTest::newRow("anomalies at the chamber: codes once, ascending")
-        << ponto.arg("CAM").arg(0).arg(0).arg("A") << "half" << QVariant("12,15");
-    QTest::newRow("anomalies at pH") << ponto.arg("PH").arg(0).arg(0).arg("A") << "half" << QVariant("40");
+    // Side A: 9 at a point the view lacks (order 0), 12 first at ABT (2, result OK) then at CAM (6),
+    // 3 at VIS (3, OK), 7 at TIP (5), 15 at CAM, 40 at PH (7), 50 at DES (8).
+    QTest::newRow("up to the chamber: each code once, at its first point, in control-point order")
+        << ponto.arg("CAM").arg(0).arg(0).arg("A") << "half" << QVariant("9,12,3,7,15");
+    QTest::newRow("up to pH: the chamber's and the pH point's")
+        << ponto.arg("PH").arg(0).arg(0).arg("A") << "half" << QVariant("9,12,3,7,15,40");
+    QTest::newRow("disqualifying up to the chamber: the codes that make the side non-conforming")
+        << ponto.arg("CAM").arg(1).arg(0).arg("A") << "half" << QVariant("9,7,12,15");
+    QTest::newRow("only the chamber itself: codes once, ascending")
+        << ponto.arg("CAM").arg(0).arg(1).arg("A") << "half" << QVariant("12,15");
+    QTest::newRow("only the pH point itself")
+        << ponto.arg("PH").arg(0).arg(1).arg("A") << "half" << QVariant("40");
     QTest::newRow("anomalies of the other side")
         << ponto.arg("CAM").arg(0).arg(0).arg("B") << "half" << QVariant("20");
     QTest::newRow("anomalies of a band without any")
         << ponto.arg("CAM").arg(0).arg(0).arg("AB") << "half" << null;
-    QTest::newRow("anomalies up to the chamber, unknown point as order 0")
-        << ponto.arg("CAM").arg(0).arg(1).arg("A") << "half" << QVariant("3,7,9,12,15");
-    QTest::newRow("disqualifying anomalies up to the chamber")
-        << ponto.arg("CAM").arg(1).arg(1).arg("A") << "half" << QVariant("7,9,12,15");
+    QTest::newRow("first point: nothing recorded there or before")
+        << ponto.arg("REC").arg(0).arg(0).arg("B") << "half" << null;
     QTest::newRow("whole carcass anomalies")
         << ponto.arg("CAM").arg(0).arg(0).arg("AB") << "whole" << QVariant("12");
 
@@ -181,21 +189,22 @@ void tst_PlantRoutines::routineResults_data()
     QTest::newRow("unknown company") << "ORVEN.PERMISSAO_EMPRESA(99)"
                                      << "none" << QVariant(0);
 
-    QTest::newRow("5 h 30 min")
-        << "ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(TO_DATE('02/03/2026 06:00', "
-           "'DD/MM/YYYY HH24:MI'), TO_DATE('02/03/2026 11:30', 'DD/MM/YYYY HH24:MI')))"
+    // Called as the pH register calls it: the chamber's opening, then its closing.
+    QTest::newRow("opened 5 h 30 min after closing")
+        << "ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(TO_DATE('02/03/2026 11:30', "
+           "'DD/MM/YYYY HH24:MI'), TO_DATE('02/03/2026 06:00', 'DD/MM/YYYY HH24:MI')))"
         << "none" << QVariant(5.3);
-    QTest::newRow("over midnight")
-        << "ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(TO_DATE('02/03/2026 22:15', "
-           "'DD/MM/YYYY HH24:MI'), TO_DATE('03/03/2026 08:00', 'DD/MM/YYYY HH24:MI')))"
+    QTest::newRow("closed in the evening, opened the next morning")
+        << "ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(TO_DATE('03/03/2026 08:00', "
+           "'DD/MM/YYYY HH24:MI'), TO_DATE('02/03/2026 22:15', 'DD/MM/YYYY HH24:MI')))"
         << "none" << QVariant(9.45);
-    QTest::newRow("closed before opened")
-        << "ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(TO_DATE('02/03/2026 08:00', "
-           "'DD/MM/YYYY HH24:MI'), TO_DATE('02/03/2026 06:30', 'DD/MM/YYYY HH24:MI')))"
+    QTest::newRow("opening recorded before the closing shows negative")
+        << "ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(TO_DATE('02/03/2026 06:30', "
+           "'DD/MM/YYYY HH24:MI'), TO_DATE('02/03/2026 08:00', 'DD/MM/YYYY HH24:MI')))"
         << "none" << QVariant(-1.3);
     QTest::newRow("a day and a half in days")
-        << "ORVEN.DIFERENCA_DATA_HORA(TO_DATE('01/03/2026 00:00', 'DD/MM/YYYY HH24:MI'), "
-           "TO_DATE('02/03/2026 12:00', 'DD/MM/YYYY HH24:MI'))"
+        << "ORVEN.DIFERENCA_DATA_HORA(TO_DATE('02/03/2026 12:00', 'DD/MM/YYYY HH24:MI'), "
+           "TO_DATE('01/03/2026 00:00', 'DD/MM/YYYY HH24:MI'))"
         << "none" << QVariant(1.5);
     QTest::newRow("still open chamber") << "ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(SYSDATE, NULL))"
                                         << "none" << null;
@@ -281,9 +290,9 @@ void tst_PlantRoutines::hoursPrintAsClockReading()
     const QVariant printed =
         value("SELECT REPLACE(TO_CHAR(ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(:abertura, :fechamento)), "
               "'FM999900D00'), ',', ':') AS TOTAL_HORAS FROM DUAL",
-              {{"abertura", QDateTime(QDate(2026, 3, 2), QTime(6, 0))},
-               {"fechamento", QDateTime(QDate(2026, 3, 2), QTime(11, 30))}});
-    QCOMPARE(printed.toString(), QString("05:30"));
+              {{"abertura", QDateTime(QDate(2026, 3, 3), QTime(11, 30))},
+               {"fechamento", QDateTime(QDate(2026, 3, 2), QTime(6, 0))}});
+    QCOMPARE(printed.toString(), QString("29:30"));
 }
 
 void tst_PlantRoutines::tracedHeadCountsOneDayOfOneLine()

@@ -54,10 +54,12 @@ BEGIN
 END PERMISSAO_EMPRESA;
 /
 
--- The time from P_INICIO to P_FIM in days, the time of day as the fraction; null when either is null.
-CREATE OR REPLACE FUNCTION ORVEN.DIFERENCA_DATA_HORA(P_INICIO IN DATE, P_FIM IN DATE) RETURN NUMBER AS
+-- P_DATA_HORA minus P_DATA_HORA_ANTERIOR in days, the time of day as the fraction; null when either is
+-- null. Called with a chamber's opening and then its closing, it gives the time in the cold (positive).
+CREATE OR REPLACE FUNCTION ORVEN.DIFERENCA_DATA_HORA(P_DATA_HORA IN DATE, P_DATA_HORA_ANTERIOR IN DATE)
+    RETURN NUMBER AS
 BEGIN
-    RETURN P_FIM - P_INICIO;
+    RETURN P_DATA_HORA - P_DATA_HORA_ANTERIOR;
 END DIFERENCA_DATA_HORA;
 /
 
@@ -159,10 +161,11 @@ END PKG_DESTINO_ABATE;
 ------------------------------------------------------------------------------------------------------
 
 CREATE OR REPLACE PACKAGE ORVEN_PEC.PKG_HISTORICO_ANOMALIA AS
-    -- Codes recorded at P_PONTO; P_SOMENTE_REPROVADAS = 1 keeps only results NR and NE;
-    -- P_PONTOS_ANTERIORES = 1 adds the points before it (a point missing from the view counts as order 0).
+    -- Codes recorded at P_PONTO and at every point before it (a point missing from the view counts as
+    -- order 0), each once, in control-point order; P_SOMENTE_REPROVADAS = 1 keeps only results NR and
+    -- NE; P_SOMENTE_PONTO = 1 keeps only the codes recorded at P_PONTO itself.
     FUNCTION CONCATENA_ANOMALIAS_PONTO_CTRL(P_ID_REGISTRO_ABATE IN NUMBER, P_PONTO IN VARCHAR2,
-                                            P_SOMENTE_REPROVADAS IN NUMBER, P_PONTOS_ANTERIORES IN NUMBER,
+                                            P_SOMENTE_REPROVADAS IN NUMBER, P_SOMENTE_PONTO IN NUMBER,
                                             P_BANDA IN VARCHAR2) RETURN VARCHAR2;
     -- Codes recorded at the points after P_PONTO; P_INCLUI_PONTO = 1 adds P_PONTO itself.
     FUNCTION CONCAT_ANOMALIAS_MAIOR_Q_PONTO(P_ID_REGISTRO_ABATE IN NUMBER, P_PONTO IN VARCHAR2,
@@ -200,34 +203,36 @@ CREATE OR REPLACE PACKAGE BODY ORVEN_PEC.PKG_HISTORICO_ANOMALIA AS
                        P_PONTO IN VARCHAR2, P_DA_ORDEM IN NUMBER, P_ATE_ORDEM IN NUMBER) RETURN VARCHAR2 IS
         V_LISTA VARCHAR2(4000);
     BEGIN
-        SELECT LISTAGG(CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY CODIGO_MOTIVO)
+        -- Each code once, at the first point where it was recorded; codes of one point ascending.
+        SELECT LISTAGG(CODIGO_MOTIVO, ',') WITHIN GROUP (ORDER BY ORDEM, CODIGO_MOTIVO)
           INTO V_LISTA
-          FROM (SELECT DISTINCT H.CODIGO_MOTIVO
+          FROM (SELECT H.CODIGO_MOTIVO, MIN(NVL(V.ORDEM, 0)) ORDEM
                   FROM ORVEN_PEC.HISTORICO_ANOMALIA H
                   LEFT JOIN ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE V ON V.PONTO_CONTROLE = H.PONTO_CONTROLE
                  WHERE H.ID_REGISTRO_ABATE = P_ID
                    AND H.BANDA = P_BANDA
                    AND (P_SOMENTE_REPROVADAS = 0 OR H.RESULTADO_CLASSIFICACAO IN ('NR', 'NE'))
-                   AND (H.PONTO_CONTROLE = P_PONTO OR NVL(V.ORDEM, 0) BETWEEN P_DA_ORDEM AND P_ATE_ORDEM));
+                   AND (H.PONTO_CONTROLE = P_PONTO OR NVL(V.ORDEM, 0) BETWEEN P_DA_ORDEM AND P_ATE_ORDEM)
+                 GROUP BY H.CODIGO_MOTIVO);
         RETURN V_LISTA;
     END ANOMALIAS;
 
     FUNCTION CONCATENA_ANOMALIAS_PONTO_CTRL(P_ID_REGISTRO_ABATE IN NUMBER, P_PONTO IN VARCHAR2,
-                                            P_SOMENTE_REPROVADAS IN NUMBER, P_PONTOS_ANTERIORES IN NUMBER,
+                                            P_SOMENTE_REPROVADAS IN NUMBER, P_SOMENTE_PONTO IN NUMBER,
                                             P_BANDA IN VARCHAR2) RETURN VARCHAR2 IS
         V_ORDEM NUMBER;
     BEGIN
         CHECA_CHAVE(P_SOMENTE_REPROVADAS, 'de resultados desclassificantes');
-        CHECA_CHAVE(P_PONTOS_ANTERIORES, 'de pontos anteriores');
+        CHECA_CHAVE(P_SOMENTE_PONTO, 'de somente o ponto informado');
         CHECA_BANDA(P_BANDA);
         V_ORDEM := ORDEM_DO_PONTO(P_PONTO);
         IF P_ID_REGISTRO_ABATE IS NULL OR P_BANDA IS NULL THEN
             RETURN NULL;
         END IF;
-        IF P_PONTOS_ANTERIORES = 1 THEN
-            RETURN ANOMALIAS(P_ID_REGISTRO_ABATE, P_BANDA, P_SOMENTE_REPROVADAS, P_PONTO, -1000000, V_ORDEM - 1);
+        IF P_SOMENTE_PONTO = 1 THEN
+            RETURN ANOMALIAS(P_ID_REGISTRO_ABATE, P_BANDA, P_SOMENTE_REPROVADAS, P_PONTO, 1, 0);
         END IF;
-        RETURN ANOMALIAS(P_ID_REGISTRO_ABATE, P_BANDA, P_SOMENTE_REPROVADAS, P_PONTO, 1, 0);
+        RETURN ANOMALIAS(P_ID_REGISTRO_ABATE, P_BANDA, P_SOMENTE_REPROVADAS, P_PONTO, -1000000, V_ORDEM);
     END CONCATENA_ANOMALIAS_PONTO_CTRL;
 
     FUNCTION CONCAT_ANOMALIAS_MAIOR_Q_PONTO(P_ID_REGISTRO_ABATE IN NUMBER, P_PONTO IN VARCHAR2,
