@@ -37,6 +37,8 @@ namespace {
 
 constexpr int MaxDays = 3660;
 constexpr int MaxHeadsPerDay = 20000;
+// Head a line hangs in one chamber before it starts the next (within two to five chambers a day).
+constexpr int HeadsPerChamber = 80;
 
 QString dateTimeText(const QDateTime &when)
 {
@@ -173,7 +175,7 @@ struct Chamber
     QString descricao;
     QString tipo;
     bool ativo;
-    int capacity; // carcasses per opening
+    int capacity; // carcasses it holds (CAPACIDADE)
     QList<int> rails;
 };
 
@@ -243,8 +245,26 @@ struct Opening
     int chamber;
     bool maturation;
     int employee;
-    QDateTime lastHung;
     QList<PendingReading> readings;
+};
+
+// A chamber filled by a line on one day, and the opening or two (indexes into the day's openings) that
+// release its carcasses.
+struct Fill
+{
+    int chamber;
+    int first;
+    int second; // -1 unless the chamber is opened twice
+    QDateTime lastHung;
+};
+
+// What a carcass must show on every line-day, whatever chance decides for the others.
+enum class Role
+{
+    Any,
+    DisqualifiedOnTheLine, // its primary side gets a disqualifying anomaly along the line
+    DarkCutter,            // sound, with a pH above every market's limit
+    Condemned,             // sent to rendering
 };
 
 // One side of a carcass while it is being made up.
@@ -254,6 +274,8 @@ struct Side
     int typification = 0;
     bool graxaria = false;
     bool nonConforming = false;
+    QString reason;       // SIGLA of the first disqualifying anomaly, empty when none
+    QString reasonResult; // its result, NR or NE
     int rail = 0;
     int classFinal = 0;
     int camara = 0;
@@ -379,7 +401,7 @@ private:
     void writeFarms();
     void writeLine(const Line &line, QDate day, int dayIndex, int heads, int &lotSequence);
     void makeSide(Side &side, const Company &company, int lotDestination, bool traced, bool soundDia,
-                  int base, int registro, const QDateTime &hung);
+                  int base, int condemnedAs, Role role, int registro, const QDateTime &hung);
     QList<int> eligible(bool traced, bool young, int company) const;
     const Destination &destination(int id) const { return m_destinations.at(id - 1); }
     int bestOf(const QList<int> &ids) const;
@@ -408,6 +430,7 @@ private:
     int m_nextAnomaly = 1;
     int m_nextOpening = 1;
     int m_nextReading = 1;
+    QHash<int, int> m_lotsOfTheDayBefore; // last lot number of each company on the day written before
 
     std::unique_ptr<Inserter> m_orderInsert;
     std::unique_ptr<Inserter> m_lotInsert;
@@ -773,33 +796,55 @@ void PlantWriter::flushAnomalies()
 }
 
 // Decides one side's typification, anomalies on the line, destinations and the destinations it still
-// conforms to when it enters the chamber.
+// conforms to when it enters the chamber. Whatever takes the side out of conformity is recorded as an
+// anomaly of the side: the condemnation, an anomaly of the line, irregular documents.
 void PlantWriter::makeSide(Side &side, const Company &company, int lotDestination, bool traced, bool soundDia,
-                           int base, int registro, const QDateTime &hung)
+                           int base, int condemnedAs, Role role, int registro, const QDateTime &hung)
 {
-    side.typification = base;
-    if (m_random.chance(0.006))
-        side.typification = m_random.chance(0.7) ? 6 : 7;
+    auto disqualify = [&side](const QString &reason, const QString &result) {
+        side.nonConforming = true;
+        if (side.reason.isEmpty()) {
+            side.reason = reason;
+            side.reasonResult = result;
+        }
+    };
+
+    side.typification = condemnedAs ? condemnedAs : base;
     side.graxaria = m_typifications.at(side.typification - 1).graxaria;
+    if (side.graxaria) {
+        // The inspection condemns the whole carcass at the viscera table and sends it to rendering.
+        insertAnomaly(registro, side.banda, QStringLiteral("VIS"), 50, QStringLiteral("NR"),
+                      hung.addSecs(-m_random.between(600, 1800)));
+        disqualify(QStringLiteral("GRX"), QStringLiteral("NR"));
+    }
 
     // Anomalies found along the line; NR and NE up to the chamber take the side out of conformity.
-    if (m_random.chance(0.07)) {
+    const bool forced = role == Role::DisqualifiedOnTheLine && side.banda != QLatin1String("B");
+    if (forced || (role != Role::DarkCutter && m_random.chance(0.07))) {
         static const QStringList points = {QStringLiteral("REC"), QStringLiteral("ABT"),
                                            QStringLiteral("VIS"), QStringLiteral("TOA"),
                                            QStringLiteral("TIP"), QStringLiteral("CAM")};
         const QString point = points.at(m_random.weighted({1, 3, 3, 4, 2, 2}));
-        QList<int> codes;
+        QList<const Reason *> reasons;
         for (const Reason &r : std::as_const(m_reasons)) {
-            if (r.pontoControle == point)
-                codes << r.codigo;
+            if (r.pontoControle == point && r.codigo != 50)
+                reasons << &r;
         }
-        const int result = m_random.weighted({6, 3, 1});
+        const int result = forced ? 0 : m_random.weighted({6, 3, 1});
         const QString text = result == 0   ? QStringLiteral("NR")
                              : result == 1 ? QStringLiteral("NE")
                                            : QStringLiteral("EX");
-        insertAnomaly(registro, side.banda, point, m_random.pick(codes), text,
+        const Reason *reason = m_random.pick(reasons);
+        insertAnomaly(registro, side.banda, point, reason->codigo, text,
                       hung.addSecs(-m_random.between(60, 1800)));
-        side.nonConforming = result < 2;
+        if (result < 2)
+            disqualify(reason->sigla, text);
+    }
+    // A traced animal whose identification document is irregular is not eligible: found at reception.
+    if (traced && !soundDia) {
+        insertAnomaly(registro, side.banda, QStringLiteral("REC"), 17, QStringLiteral("NE"),
+                      hung.addSecs(-3600 * m_random.between(2, 6)));
+        disqualify(QStringLiteral("DOC"), QStringLiteral("NE"));
     }
 
     const bool young = m_typifications.at(base - 1).young;
@@ -808,7 +853,7 @@ void PlantWriter::makeSide(Side &side, const Company &company, int lotDestinatio
     else if (side.nonConforming)
         side.conformsAtChamber = {8};
     else
-        side.conformsAtChamber = eligible(traced && soundDia, young, company.code);
+        side.conformsAtChamber = eligible(traced, young, company.code);
 
     if (side.graxaria || side.nonConforming)
         side.classFinal = 8;
@@ -817,7 +862,8 @@ void PlantWriter::makeSide(Side &side, const Company &company, int lotDestinatio
     else if (m_random.chance(0.7))
         side.classFinal = lotDestination;
     // Now and then the chamber's inspector moves a side down to a market with looser limits.
-    if (!side.graxaria && !side.nonConforming && side.conformsAtChamber.size() > 2 && m_random.chance(0.06))
+    if (!side.graxaria && !side.nonConforming && role != Role::DarkCutter &&
+        side.conformsAtChamber.size() > 2 && m_random.chance(0.06))
         side.camara = side.conformsAtChamber.at(m_random.between(1, int(side.conformsAtChamber.size()) - 1));
 }
 
@@ -841,18 +887,54 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
     }
     // Each day starts filling at another chamber, so over a week every chamber sees carcasses.
     const int rotation = (dayIndex * 3 + line.id) % int(chambers.size());
-    const int fairShare = (heads + int(chambers.size()) - 1) / int(chambers.size());
+    // Every line-day fills two to five chambers (fewer only when it has fewer head or chambers),
+    // sharing the head out evenly, so each day's chamber map and pH register have several chambers.
+    const int available = int(chambers.size());
+    const int fillCount = std::min(heads, std::clamp((heads + HeadsPerChamber - 1) / HeadsPerChamber,
+                                                     std::min(2, available), std::min(5, available)));
+    const int quota = (heads + fillCount - 1) / fillCount;
+
+    // The last day is the one the demo shows first: its lines meet the cases a plant meets now and
+    // then. The plant's first slaughter line gets a lot left over from the evening before, an order
+    // bought by another company of the group, and a chamber released in two openings; the first
+    // whole-carcass line records a B-side address for a carcass.
+    const bool showcaseDay = dayIndex == m_options.days - 1;
+    const Line *mainLine = nullptr;
+    const Line *wholeLine = nullptr;
+    for (const Line &l : std::as_const(m_lines)) {
+        if (l.share <= 0)
+            continue;
+        if (!mainLine)
+            mainLine = &l;
+        if (!wholeLine && !m_companies.at(l.company - 1).halfCarcass)
+            wholeLine = &l;
+    }
+    const bool showcaseMain = showcaseDay && mainLine == &line;
+    const bool showcaseWhole = showcaseDay && wholeLine == &line;
+    const Company *partner = nullptr;
+    for (const Company &c : std::as_const(m_companies)) {
+        if (!partner && c.code != company.code && c.halfCarcass == company.halfCarcass)
+            partner = &c;
+    }
 
     const QDateTime start(day, QTime(6, 0));
     // A line kills about a hundred head an hour; a big day runs late into the evening.
     const double secondsPerHead = std::min(36.0, 16.0 * 3600.0 / std::max(heads, 1));
 
     QList<Opening> openings;
-    int chamberSlot = -1;
+    QList<Fill> fills;
+    // The opening that releases the carcasses hanging on the rail: the first half of the rails goes
+    // with the first opening of a chamber opened twice.
+    auto openingOf = [&](const Fill &fill, int rail) {
+        if (fill.second < 0)
+            return fill.first;
+        const QList<int> &rails = m_chambers.at(fill.chamber - 1).rails;
+        return rails.indexOf(rail) < rails.size() / 2 ? fill.first : fill.second;
+    };
     int filled = 0;
-    int capacity = 0;
     int sequence = 0;
     int remaining = heads;
+    int lotIndex = 0;
     while (remaining > 0) {
         const int lotSize = std::min(remaining, m_random.between(12, 45));
         remaining -= lotSize;
@@ -864,37 +946,58 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
             lotDestination = m_random.pick(QList<int>{3, 4, 5, 7});
         const int order = m_nextOrder++;
         const int lot = m_nextLot++;
-        m_orderInsert->insert({order, company.code, line.id, farm.owner,
+        // Bought by another company of the group and slaughtered here: the carcasses are this
+        // company's records, the order keeps the buyer's company.
+        const bool partnerOrder = showcaseMain && lotIndex == 1 && partner;
+        m_orderInsert->insert({order, partnerOrder ? partner->code : company.code, line.id, farm.owner,
                                dateText(day.addDays(-m_random.between(3, 20))), farm.traced ? 1 : 0,
                                lotSize});
-        m_lotInsert->insert({lot, order, ++lotSequence, dateText(day), lotDestination, farm.id, lotSize});
+        // The evening's last lot ran past midnight: it keeps the evening's date and number.
+        if (showcaseMain && lotIndex == 0)
+            m_lotInsert->insert({lot, order, ++m_lotsOfTheDayBefore[company.code], dateText(day.addDays(-1)),
+                                 lotDestination, farm.id, lotSize});
+        else
+            m_lotInsert->insert({lot, order, ++lotSequence, dateText(day), lotDestination, farm.id, lotSize});
+        ++lotIndex;
 
         for (int k = 0; k < lotSize; ++k) {
             ++sequence;
             const QDateTime hung = start.addSecs(qint64(sequence * secondsPerHead));
-            if (chamberSlot < 0 || filled >= capacity) {
-                ++chamberSlot;
+            if (fills.isEmpty() || filled >= quota) {
                 filled = 0;
-                const Chamber *chamber = chambers.at((rotation + chamberSlot) % chambers.size());
-                capacity = std::max(chamber->capacity, fairShare);
+                const int index = int(fills.size());
+                const Chamber *chamber = chambers.at((rotation + index) % chambers.size());
+                // Each line-day has chambers with and without maturation.
+                const bool maturation = index == 0 ? false : index == 1 ? true : m_random.chance(0.25);
+                const bool twice = showcaseMain && index == 1;
+                Fill fill{chamber->id, int(openings.size()), -1, hung};
                 openings.append({m_nextOpening++,
                                  chamber->id,
-                                 m_random.chance(0.25),
+                                 twice ? false : maturation,
                                  m_random.pick(m_inspectors),
-                                 hung,
                                  {}});
+                if (twice) {
+                    // Half the chamber is released as usual, the rest stays to mature.
+                    fill.second = int(openings.size());
+                    openings.append({m_nextOpening++, chamber->id, true, m_random.pick(m_inspectors), {}});
+                }
+                fills.append(fill);
             }
             ++filled;
-            Opening &opening = openings.last();
-            opening.lastHung = hung;
-            const Chamber &chamber = m_chambers.at(opening.chamber - 1);
+            Fill &fill = fills.last();
+            fill.lastHung = hung;
+            const Chamber &chamber = m_chambers.at(fill.chamber - 1);
 
             const int registro = m_nextRegistro++;
+            const Role role = sequence == 2   ? Role::DisqualifiedOnTheLine
+                              : sequence == 3 ? Role::DarkCutter
+                              : sequence == 4 ? Role::Condemned
+                                              : Role::Any;
             int dia = 0;
             bool soundDia = false;
             if (farm.traced) {
                 dia = m_nextDia++;
-                soundDia = !m_random.chance(0.02);
+                soundDia = !m_random.chance(0.02) || role == Role::DarkCutter;
                 const QString numero = QStringLiteral("105%1%2")
                                            .arg(m_random.between(0, 999999), 6, 10, QLatin1Char('0'))
                                            .arg(m_random.between(0, 999999), 6, 10, QLatin1Char('0'));
@@ -907,32 +1010,48 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
             for (const Typification &t : std::as_const(m_typifications))
                 weights << t.weight;
             const int base = m_typifications.at(m_random.weighted(weights)).id;
+            // Condemnation is the whole carcass's: both sides go to rendering.
+            int condemnedAs = 0;
+            if (role == Role::Condemned || (role == Role::Any && m_random.chance(0.006)))
+                condemnedAs = m_random.chance(0.7) ? 6 : 7;
 
+            // A chamber opened twice gets its rails filled in turn, so both openings release carcasses.
+            const int railA = fill.second >= 0 ? chamber.rails.at((filled - 1) % chamber.rails.size())
+                                               : m_random.pick(chamber.rails);
             Side a;
             a.banda = company.halfCarcass ? QStringLiteral("A") : QStringLiteral("AB");
-            a.rail = m_random.pick(chamber.rails);
-            makeSide(a, company, lotDestination, farm.traced, soundDia, base, registro, hung);
+            a.rail = railA;
+            makeSide(a, company, lotDestination, farm.traced, soundDia, base, condemnedAs, role, registro,
+                     hung);
+            const int openingA = openingOf(fill, a.rail);
             Side b;
             b.banda = QStringLiteral("B");
             int railB = 0;
-            int openingB = openings.size() - 1;
+            int openingB = openingA;
             if (company.halfCarcass) {
-                makeSide(b, company, lotDestination, farm.traced, soundDia, base, registro, hung);
+                makeSide(b, company, lotDestination, farm.traced, soundDia, base, condemnedAs, role, registro,
+                         hung);
                 // The B side usually hangs beside the A side (no address of its own); at a chamber
                 // change it may still go into the chamber just filled.
-                if (chamberSlot > 0 && filled == 1 && m_random.chance(0.5)) {
-                    openingB = openings.size() - 2;
-                    railB = m_random.pick(m_chambers.at(openings.at(openingB).chamber - 1).rails);
+                if (fills.size() > 1 && filled == 1 && m_random.chance(0.5)) {
+                    const Fill &previous = fills.at(fills.size() - 2);
+                    railB = m_random.pick(m_chambers.at(previous.chamber - 1).rails);
+                    openingB = openingOf(previous, railB);
                 } else if (m_random.chance(0.4)) {
                     railB = m_random.pick(chamber.rails);
+                    openingB = openingOf(fill, railB);
                 }
                 if (m_random.chance(0.004))
                     b.typification = 0; // typification lost at the scale: the reports leave such a side out
+            } else if (showcaseWhole && fills.size() > 1 && filled == 1) {
+                // A whole carcass whose scale still wrote a B-side address, in the chamber filled before.
+                railB = m_random.pick(m_chambers.at(fills.at(fills.size() - 2).chamber - 1).rails);
             }
 
             // pH readings at the chamber's opening, one per half carcass.
-            const bool maturation = opening.maturation;
-            auto drawPh = [this]() {
+            auto drawPh = [this, role]() {
+                if (role == Role::DarkCutter)
+                    return roundTo2(6.5 + 0.45 * m_random.unit()); // above every market's limit
                 const int kind = m_random.weighted({88, 9, 3});
                 if (kind == 0)
                     return roundTo2(m_random.normal(5.68, 0.12, 5.4, 5.95));
@@ -943,7 +1062,7 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
             const double phA = drawPh();
             const double phB = std::clamp(roundTo2(phA + m_random.normal(0, 0.04, -0.15, 0.15)), 5.4, 7.0);
 
-            auto afterPh = [&](Side &side, const QList<double> &values) {
+            auto afterPh = [&](Side &side, const QList<double> &values, bool maturation) {
                 for (int id : std::as_const(side.conformsAtChamber)) {
                     bool ok = true;
                     for (double v : values)
@@ -957,7 +1076,9 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
             const auto destinationBeforePh = [&](const Side &side) {
                 return side.camara ? side.camara : side.classFinal ? side.classFinal : lotDestination;
             };
+            // A reading refused for the side's destination is a pH anomaly of the side.
             auto reading = [&](const Side &side, int banda, double ph, int openingIndex) {
+                const bool maturation = openings.at(openingIndex).maturation;
                 const int dest = destinationBeforePh(side);
                 const Destination &d = destination(dest);
                 QString result = QStringLiteral("EX");
@@ -971,27 +1092,26 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
             };
 
             if (company.halfCarcass) {
-                afterPh(a, {phA});
-                afterPh(b, {phB});
+                afterPh(a, {phA}, openings.at(openingA).maturation);
+                afterPh(b, {phB}, openings.at(openingB).maturation);
             } else {
-                afterPh(a, {phA, phB});
+                afterPh(a, {phA, phB}, openings.at(openingA).maturation);
             }
 
+            // The carcass keeps the verdict of its first disqualified side and the reason recorded
+            // for it.
             QString resultado = QStringLiteral("EX");
             QString motivo;
-            if (a.graxaria || (company.halfCarcass && b.graxaria)) {
-                resultado = QStringLiteral("NR");
-                motivo = QStringLiteral("GRX");
-            } else if (a.nonConforming || (company.halfCarcass && b.nonConforming)) {
-                resultado = m_random.chance(0.7) ? QStringLiteral("NR") : QStringLiteral("NE");
-                motivo = m_random.pick(QStringList{QStringLiteral("HEM"), QStringLiteral("CTF"),
-                                                   QStringLiteral("ABS"), QStringLiteral("CTB")});
-            } else if (!soundDia && farm.traced) {
-                resultado = QStringLiteral("NE");
-                motivo = QStringLiteral("DOC");
+            for (const Side *side : {&a, &b}) {
+                if (side == &b && !company.halfCarcass)
+                    break;
+                if (motivo.isEmpty() && !side->reason.isEmpty()) {
+                    resultado = side->reasonResult;
+                    motivo = side->reason;
+                }
             }
             QVariant resultadoValue = resultado;
-            if (m_random.chance(0.003))
+            if (role == Role::Any && m_random.chance(0.003))
                 resultadoValue = QVariant(); // not yet classified when the day was closed
 
             const double weightA = roundTo2(m_random.normal(135, 14, 95, 190));
@@ -1025,11 +1145,12 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
                 for (int id : side->conformsAfterPh)
                     m_conformityInsert->insert({registro, side->banda, QStringLiteral("PH"), id});
             }
-            reading(a, 1, phA, int(openings.size()) - 1);
-            // An odd reading is missing now and then: the probe slipped or the side was already sawn.
-            if (!m_random.chance(0.005))
-                reading(company.halfCarcass ? b : a, 2, phB,
-                        company.halfCarcass ? openingB : int(openings.size()) - 1);
+            reading(a, 1, phA, openingA);
+            // An odd reading of a sound side is missing now and then: the probe slipped or the side was
+            // already sawn.
+            const Side &second = company.halfCarcass ? b : a;
+            if (second.nonConforming || role != Role::Any || !m_random.chance(0.005))
+                reading(second, 2, phB, openingB);
             if (m_random.chance(0.01))
                 insertAnomaly(registro, a.banda, QStringLiteral("DES"), 40, QStringLiteral("NR"),
                               hung.addDays(2));
@@ -1037,21 +1158,27 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
         }
     }
 
-    for (const Opening &opening : std::as_const(openings)) {
-        const QDateTime closed = opening.lastHung.addSecs(60 * m_random.between(15, 45));
-        const qint64 chill =
-            opening.maturation ? 3600 * m_random.between(36, 48) : 3600 * m_random.between(20, 28);
-        const QDateTime opened = closed.addSecs(chill + 60 * m_random.between(0, 59));
-        const QDateTime collectFrom = opened.addSecs(60 * m_random.between(10, 40));
-        const QDateTime collectTo = collectFrom.addSecs(qint64(8 * opening.readings.size()) + 60);
-        m_openingInsert->insert({opening.id, opening.chamber, line.id, dateText(day), dateTimeText(opened),
-                                 dateTimeText(closed), dateTimeText(collectFrom), dateTimeText(collectTo),
-                                 opening.maturation ? 1 : 0, opening.employee});
-        qint64 offset = 30;
-        for (const PendingReading &r : opening.readings) {
-            m_readingInsert->insert({m_nextReading++, opening.id, r.registro, r.banda, r.ph, r.result,
-                                     r.destination, dateTimeText(collectFrom.addSecs(offset))});
-            offset += 8;
+    for (const Fill &fill : std::as_const(fills)) {
+        // Closed once filled; opened to release the carcasses after chilling, later when they mature.
+        const QDateTime closed = fill.lastHung.addSecs(60 * m_random.between(15, 45));
+        for (int index : {fill.first, fill.second}) {
+            if (index < 0)
+                continue;
+            const Opening &opening = openings.at(index);
+            const qint64 chill =
+                opening.maturation ? 3600 * m_random.between(36, 48) : 3600 * m_random.between(20, 28);
+            const QDateTime opened = closed.addSecs(chill + 60 * m_random.between(0, 59));
+            const QDateTime collectFrom = opened.addSecs(60 * m_random.between(10, 40));
+            const QDateTime collectTo = collectFrom.addSecs(qint64(8 * opening.readings.size()) + 60);
+            m_openingInsert->insert({opening.id, opening.chamber, line.id, dateText(day),
+                                     dateTimeText(opened), dateTimeText(closed), dateTimeText(collectFrom),
+                                     dateTimeText(collectTo), opening.maturation ? 1 : 0, opening.employee});
+            qint64 offset = 30;
+            for (const PendingReading &r : opening.readings) {
+                m_readingInsert->insert({m_nextReading++, opening.id, r.registro, r.banda, r.ph, r.result,
+                                         r.destination, dateTimeText(collectFrom.addSecs(offset))});
+                offset += 8;
+            }
         }
     }
 }
@@ -1085,6 +1212,7 @@ void PlantWriter::writeDay(QDate day, int dayIndex)
         if (heads.at(i) > 0)
             writeLine(*lines.at(i), day, dayIndex, heads.at(i), lotSequence[lines.at(i)->company]);
     }
+    m_lotsOfTheDayBefore = lotSequence;
 }
 
 void transaction(QSqlDatabase &database, const std::function<void()> &work)

@@ -1,17 +1,22 @@
+#include "db/connection.h"
 #include "db/error.h"
+#include "db/tempquery.h"
 #include "plantdb/demo/demogenerator.h"
 #include "plantdb/demo/demorolepassword.h"
+#include "plantdb/embeddedbackend.h"
 #include "plantdb/rolepassword.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using plantdb::DemoGenerator;
 
@@ -96,11 +101,19 @@ class tst_DemoGenerator : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void sameSeedSamePlant();
     void invariants_data();
     void invariants();
     void everyReportHasSomethingToShow_data();
     void everyReportHasSomethingToShow();
+    void showcaseDay_data();
+    void showcaseDay();
+    void everyLineDayGivesThePhRegisterWork_data();
+    void everyLineDayGivesThePhRegisterWork();
+    void reportsReadReasonsAndHours_data();
+    void reportsReadReasonsAndHours();
+    void printedHoursArePositive();
     void logosAreWindowsBitmaps();
     void roleKeepsOnlyTheHash();
     void badOptionsWriteNothing_data();
@@ -111,8 +124,10 @@ private slots:
     void envFileIsPrivate();
 
 private:
+    QVariant embedded(const QString &sql);
     QTemporaryDir m_dir;
     QString m_path;
+    std::optional<db::Connection> m_connection;
 };
 
 void tst_DemoGenerator::initTestCase()
@@ -120,6 +135,28 @@ void tst_DemoGenerator::initTestCase()
     QVERIFY(m_dir.isValid());
     m_path = m_dir.filePath(QStringLiteral("plant.db"));
     DemoGenerator(smallPlant()).generate(m_path);
+    // The plant's routines as the reports call them, on the demo.
+    plantdb::registerEmbeddedBackend();
+    m_connection.emplace();
+    m_connection->setDatabase(plantdb::EmbeddedBackend::Prefix + m_path);
+    m_connection->setUserName(QStringLiteral("ORVEN"));
+    m_connection->open();
+    db::TempQuery nls(*m_connection);
+    nls.setSql(QStringLiteral("BEGIN ORVEN.SET_NLS_PARAMETERS; END;"));
+    nls.exec();
+}
+
+void tst_DemoGenerator::cleanupTestCase()
+{
+    m_connection.reset();
+}
+
+QVariant tst_DemoGenerator::embedded(const QString &sql)
+{
+    db::TempQuery query(*m_connection);
+    query.setSql(sql);
+    const db::QueryResult result = query.open();
+    return result.rows.isEmpty() ? QVariant() : result.rows.first().first();
 }
 
 void tst_DemoGenerator::sameSeedSamePlant()
@@ -150,11 +187,15 @@ void tst_DemoGenerator::invariants_data()
     QTest::newRow("B side hangs in an active cooling chamber of its company") << sideChamber.arg(
         QStringLiteral("COALESCE(R.ID_ENDERECO_ALMOXARIFADO_B, R.ID_ENDERECO_ALMOXARIFADO)"),
         QStringLiteral("P.UTILIZA_DESCLASSIFICACAO_BANDA = 1"));
-    QTest::newRow("B side columns only in half-carcass companies") << QStringLiteral(
+    QTest::newRow("a whole carcass's B-side address, when left, is in a cooling chamber of its company")
+        << sideChamber.arg(QStringLiteral("R.ID_ENDERECO_ALMOXARIFADO_B"),
+                           QStringLiteral("P.UTILIZA_DESCLASSIFICACAO_BANDA <> 1 AND "
+                                          "R.ID_ENDERECO_ALMOXARIFADO_B IS NOT NULL"));
+    QTest::newRow("B-side typification and destinations only in half-carcass companies") << QStringLiteral(
         "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__PARAMETROS P "
         "ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA WHERE P.UTILIZA_DESCLASSIFICACAO_BANDA <> 1 AND "
-        "COALESCE(R.ID_TIPIFICACAO_B, R.ID_ENDERECO_ALMOXARIFADO_B, R.PROCEDENCIA_CAMARA_B, "
-        "R.PROCEDENCIA_CLASSFINAL_B, R.PROCEDENCIA_PH_B) IS NOT NULL");
+        "COALESCE(R.ID_TIPIFICACAO_B, R.PROCEDENCIA_CAMARA_B, R.PROCEDENCIA_CLASSFINAL_B, "
+        "R.PROCEDENCIA_PH_B) IS NOT NULL");
     const QString bands =
         QStringLiteral("SELECT COUNT(*) FROM %1 X JOIN ORVEN_PEC__REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = "
                        "X.ID_REGISTRO_ABATE "
@@ -189,20 +230,57 @@ void tst_DemoGenerator::invariants_data()
         "(DATA_ABATE < DATA_FECHAMENTO_CAMARA AND DATA_FECHAMENTO_CAMARA < DATA_ABERTURA_CAMARA "
         "AND DATA_ABERTURA_CAMARA < DATA_INICIO_COLETA AND DATA_INICIO_COLETA < DATA_FIM_COLETA) "
         "OR MATURACAO NOT IN (0, 1)");
-    QTest::newRow("a chamber has one opening per slaughter day") << QStringLiteral(
+    QTest::newRow("a chamber is opened at most twice a slaughter day, for one line") << QStringLiteral(
         "SELECT COUNT(*) FROM (SELECT ID_CAMARA, DATA_ABATE FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA "
-        "GROUP BY 1, 2 HAVING COUNT(*) > 1)");
-    QTest::newRow("a carcass belongs to its lot's company, line and date") << QStringLiteral(
-        "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON "
-        "L.ID_LOTE_ABATE = R.ID_LOTE_ABATE JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON "
-        "OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO JOIN ORVEN_PCP__LINHA_PRODUCAO LP ON "
-        "LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO WHERE OC.CODIGO_EMPRESA <> R.CODIGO_EMPRESA "
-        "OR LP.CODIGO_EMPRESA <> R.CODIGO_EMPRESA OR L.DATA <> R.DATA_ABATE "
-        "OR LP.ATIVA <> 1 OR LP.TIPO_PROCESSO <> 'M'");
-    QTest::newRow("lot numbers are unique per company and day") << QStringLiteral(
-        "SELECT COUNT(*) FROM (SELECT OC.CODIGO_EMPRESA, L.DATA, L.SEQUENCIA FROM "
+        "GROUP BY 1, 2 HAVING COUNT(*) > 2 OR COUNT(DISTINCT ID_LINHA_PRODUCAO) > 1)");
+    QTest::newRow("every opening releases carcasses") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA H WHERE NOT EXISTS (SELECT 1 FROM "
+        "ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM I WHERE I.ID_HISTORICO_ABERTURA_CAMARA = "
+        "H.ID_HISTORICO_ABERTURA_CAMARA)");
+    QTest::newRow("a carcass belongs to its line's company, on its lot's date or the day after")
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON "
+               "L.ID_LOTE_ABATE = R.ID_LOTE_ABATE JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON "
+               "OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO JOIN ORVEN_PCP__LINHA_PRODUCAO LP ON "
+               "LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO WHERE LP.CODIGO_EMPRESA <> R.CODIGO_EMPRESA "
+               "OR julianday(R.DATA_ABATE) - julianday(L.DATA) NOT IN (0, 1) "
+               "OR LP.ATIVA <> 1 OR LP.TIPO_PROCESSO <> 'M'");
+    // The chamber map reads the band mode of the order's company.
+    QTest::newRow("an order of another company counts sides as the carcass's company does")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON "
+                          "L.ID_LOTE_ABATE = R.ID_LOTE_ABATE JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON "
+                          "OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO JOIN ORVEN_PEC__PARAMETROS PR ON "
+                          "PR.CODIGO_EMPRESA = R.CODIGO_EMPRESA JOIN ORVEN_PEC__PARAMETROS PO ON "
+                          "PO.CODIGO_EMPRESA = OC.CODIGO_EMPRESA "
+                          "WHERE PR.UTILIZA_DESCLASSIFICACAO_BANDA <> PO.UTILIZA_DESCLASSIFICACAO_BANDA");
+    QTest::newRow("lot numbers are unique per slaughtering company and day") << QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT LP.CODIGO_EMPRESA, L.DATA, L.SEQUENCIA FROM "
         "ORVEN_PEC__LOTE_ABATE L JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON OC.ID_ORDEM_COMPRA_GADO = "
-        "L.ID_ORDEM_COMPRA_GADO GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)");
+        "L.ID_ORDEM_COMPRA_GADO JOIN ORVEN_PCP__LINHA_PRODUCAO LP ON "
+        "LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO GROUP BY 1, 2, 3 HAVING COUNT(*) > 1)");
+    // Whatever refuses a carcass is on record for it: condemnation, line anomaly or documents.
+    QTest::newRow("a refused carcass carries the anomaly it was refused for") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R WHERE R.RESULTADO_CLASSIFICACAO IN ('NR', 'NE') "
+        "AND NOT EXISTS (SELECT 1 FROM ORVEN_PEC__HISTORICO_ANOMALIA A JOIN "
+        "ORVEN_PEC__MOTIVO_DESCLASSIFICACAO M ON M.CODIGO = A.CODIGO_MOTIVO JOIN "
+        "ORVEN_PEC__V_DESCRICAO_PONTO_CONTROLE V ON V.PONTO_CONTROLE = A.PONTO_CONTROLE "
+        "WHERE A.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND M.SIGLA = R.MOTIVO_DESCLASSIFICACAO "
+        "AND A.RESULTADO_CLASSIFICACAO = R.RESULTADO_CLASSIFICACAO AND V.ORDEM < 7)");
+    QTest::newRow("a side sent to rendering carries its condemnation") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__PARAMETROS P ON "
+        "P.CODIGO_EMPRESA = R.CODIGO_EMPRESA JOIN (SELECT 'A' SIDE UNION ALL SELECT 'B') S "
+        "JOIN ORVEN_PEC__TIPIFICACAO_GADO T ON T.ID_TIPIFICACAO_GADO = CASE WHEN S.SIDE = 'B' THEN "
+        "R.ID_TIPIFICACAO_B ELSE R.ID_TIPIFICACAO END WHERE T.GRAXARIA = 1 AND NOT EXISTS (SELECT 1 "
+        "FROM ORVEN_PEC__HISTORICO_ANOMALIA A WHERE A.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND "
+        "A.CODIGO_MOTIVO = 50 AND A.RESULTADO_CLASSIFICACAO = 'NR' AND A.BANDA = CASE WHEN "
+        "P.UTILIZA_DESCLASSIFICACAO_BANDA = 1 THEN S.SIDE ELSE 'AB' END)");
+    QTest::newRow("a refused reading is a pH anomaly of its side") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM I JOIN ORVEN_PEC__REGISTRO_ABATE R "
+        "ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE JOIN ORVEN_PEC__PARAMETROS P ON "
+        "P.CODIGO_EMPRESA = R.CODIGO_EMPRESA WHERE I.RESULTADO_CLASSIFICACAO <> 'EX' AND NOT EXISTS "
+        "(SELECT 1 FROM ORVEN_PEC__HISTORICO_ANOMALIA A WHERE A.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE "
+        "AND A.PONTO_CONTROLE = 'PH' AND A.BANDA = CASE WHEN P.UTILIZA_DESCLASSIFICACAO_BANDA <> 1 THEN "
+        "'AB' WHEN I.BANDA = 1 THEN 'A' ELSE 'B' END)");
     QTest::newRow("slaughter sequence is unique per line and day") << QStringLiteral(
         "SELECT COUNT(*) FROM (SELECT OC.ID_LINHA_PRODUCAO, R.DATA_ABATE, R.SEQUENCIA_ABATE FROM "
         "ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON L.ID_LOTE_ABATE = "
@@ -279,6 +357,168 @@ void tst_DemoGenerator::everyReportHasSomethingToShow()
 {
     QFETCH(QString, count);
     QVERIFY2(Look(m_path).value(count).toInt() > 0, qPrintable(count));
+}
+
+void tst_DemoGenerator::showcaseDay_data()
+{
+    // The last day shows the cases a plant meets: each statement counts rows of one case, on the
+    // last day, that must be there (some) or must not (none).
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("some");
+    QTest::newRow("each slaughter line fills two to five chambers")
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM ORVEN_PCP__LINHA_PRODUCAO LP WHERE LP.ATIVA = 1 AND LP.TIPO_PROCESSO = "
+               "'M' "
+               "AND (SELECT COUNT(DISTINCT E.ID_CAMARA) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN "
+               "ORVEN_PEC__LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE JOIN "
+               "ORVEN_PEC__ORDEM_COMPRA_GADO OC "
+               "ON OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO JOIN ORVEN_MAT__ENDERECO_ALMOXARIFADO E "
+               "ON "
+               "E.ID_ENDERECO_ALMOXARIFADO IN (R.ID_ENDERECO_ALMOXARIFADO, R.ID_ENDERECO_ALMOXARIFADO_B) "
+               "WHERE OC.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND R.DATA_ABATE = '2026-03-10 00:00:00') "
+               "NOT BETWEEN 2 AND 5")
+        << false;
+    QTest::newRow("a chamber opened twice, both openings with readings")
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM (SELECT H.ID_CAMARA FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA H WHERE "
+               "H.DATA_ABATE = '2026-03-10 00:00:00' AND EXISTS (SELECT 1 FROM "
+               "ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM I WHERE I.ID_HISTORICO_ABERTURA_CAMARA = "
+               "H.ID_HISTORICO_ABERTURA_CAMARA) GROUP BY H.ID_CAMARA HAVING COUNT(*) = 2 "
+               "AND COUNT(DISTINCT H.MATURACAO) = 2)")
+        << true;
+    QTest::newRow("a lot that crossed midnight")
+        << QStringLiteral("SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON "
+                          "L.ID_LOTE_ABATE = R.ID_LOTE_ABATE WHERE R.DATA_ABATE = '2026-03-10 00:00:00' "
+                          "AND L.DATA = '2026-03-09 00:00:00'")
+        << true;
+    QTest::newRow("a whole carcass with a B-side address")
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__PARAMETROS P ON "
+               "P.CODIGO_EMPRESA = R.CODIGO_EMPRESA WHERE P.UTILIZA_DESCLASSIFICACAO_BANDA <> 1 "
+               "AND R.ID_ENDERECO_ALMOXARIFADO_B IS NOT NULL AND R.DATA_ABATE = '2026-03-10 00:00:00'")
+        << true;
+    QTest::newRow("a purchase order of another company on a line")
+        << QStringLiteral(
+               "SELECT COUNT(*) FROM ORVEN_PEC__REGISTRO_ABATE R JOIN ORVEN_PEC__LOTE_ABATE L ON "
+               "L.ID_LOTE_ABATE = R.ID_LOTE_ABATE JOIN ORVEN_PEC__ORDEM_COMPRA_GADO OC ON "
+               "OC.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO JOIN ORVEN_PCP__LINHA_PRODUCAO LP ON "
+               "LP.ID_LINHA_PRODUCAO = OC.ID_LINHA_PRODUCAO WHERE OC.CODIGO_EMPRESA <> LP.CODIGO_EMPRESA "
+               "AND R.DATA_ABATE = '2026-03-10 00:00:00'")
+        << true;
+}
+
+void tst_DemoGenerator::showcaseDay()
+{
+    QFETCH(QString, count);
+    QFETCH(bool, some);
+    const int rows = Look(m_path).value(count).toInt();
+    QVERIFY2(some ? rows > 0 : rows == 0, qPrintable(QString::number(rows)));
+}
+
+void tst_DemoGenerator::everyLineDayGivesThePhRegisterWork_data()
+{
+    // Each statement counts the line-days whose openings and readings lack what the row names.
+    QTest::addColumn<QString>("violations");
+    const QString lineDays = QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT H.ID_LINHA_PRODUCAO, H.DATA_ABATE FROM "
+        "ORVEN_PEC__HISTORICO_ABERTURA_CAMARA H JOIN ORVEN_PEC__HISTORICO_ABERTURA_CAMARA_ITEM I ON "
+        "I.ID_HISTORICO_ABERTURA_CAMARA = H.ID_HISTORICO_ABERTURA_CAMARA JOIN ORVEN_PEC__REGISTRO_ABATE R "
+        "ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE JOIN ORVEN_PEC__DESTINO_ABATE DA ON "
+        "DA.ID_DESTINO_ABATE = I.ID_DESTINO_ABATE GROUP BY 1, 2 HAVING NOT (%1))");
+    QTest::newRow("every slaughter line has openings every day") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PCP__LINHA_PRODUCAO LP JOIN (SELECT DISTINCT DATA_ABATE FROM "
+        "ORVEN_PEC__REGISTRO_ABATE) D WHERE LP.ATIVA = 1 AND LP.TIPO_PROCESSO = 'M' AND NOT EXISTS "
+        "(SELECT 1 FROM ORVEN_PEC__HISTORICO_ABERTURA_CAMARA H WHERE H.ID_LINHA_PRODUCAO = "
+        "LP.ID_LINHA_PRODUCAO AND H.DATA_ABATE = D.DATA_ABATE)");
+    QTest::newRow("readings of both sides") << lineDays.arg(QStringLiteral("COUNT(DISTINCT I.BANDA) = 2"));
+    QTest::newRow("readings approved and refused")
+        << lineDays.arg(QStringLiteral("SUM(I.RESULTADO_CLASSIFICACAO = 'EX') > 0 AND "
+                                       "SUM(I.RESULTADO_CLASSIFICACAO <> 'EX') > 0"));
+    QTest::newRow("pH below 5.8, up to 6.2 and above")
+        << lineDays.arg(QStringLiteral("SUM(I.VALOR_PH <= 5.8) > 0 AND SUM(I.VALOR_PH > 5.8 AND "
+                                       "I.VALOR_PH <= 6.2) > 0 AND SUM(I.VALOR_PH > 6.2) > 0"));
+    QTest::newRow("openings with and without maturation")
+        << lineDays.arg(QStringLiteral("COUNT(DISTINCT H.MATURACAO) = 2"));
+    QTest::newRow("destinations with and without traceability class")
+        << lineDays.arg(QStringLiteral("SUM(DA.CLASSIFICACAO_RASTREABILIDADE IS NULL) > 0 AND "
+                                       "SUM(DA.CLASSIFICACAO_RASTREABILIDADE IS NOT NULL) > 0"));
+    QTest::newRow("pH anomalies with a reason") << lineDays.arg(
+        QStringLiteral("SUM(EXISTS (SELECT 1 FROM ORVEN_PEC__HISTORICO_ANOMALIA A JOIN "
+                       "ORVEN_PEC__MOTIVO_DESCLASSIFICACAO M ON M.CODIGO = A.CODIGO_MOTIVO WHERE "
+                       "A.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND A.PONTO_CONTROLE = 'PH')) > 0"));
+    QTest::newRow("carcasses approved and refused")
+        << lineDays.arg(QStringLiteral("SUM(R.RESULTADO_CLASSIFICACAO = 'EX') > 0 AND "
+                                       "SUM(R.RESULTADO_CLASSIFICACAO IN ('NR', 'NE')) > 0"));
+}
+
+void tst_DemoGenerator::everyLineDayGivesThePhRegisterWork()
+{
+    QFETCH(QString, violations);
+    QCOMPARE(Look(m_path).value(violations).toInt(), 0);
+}
+
+void tst_DemoGenerator::reportsReadReasonsAndHours_data()
+{
+    // Through the embedded database's routines, as the reports call them: each statement counts the
+    // sides or readings that would print without a reason.
+    QTest::addColumn<QString>("violations");
+    const QString sides = QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT R.ID_REGISTRO_ABATE, CASE WHEN P.UTILIZA_DESCLASSIFICACAO_BANDA = 1 "
+        "THEN 'A' ELSE 'AB' END BANDA FROM ORVEN_PEC.REGISTRO_ABATE R JOIN ORVEN_PEC.PARAMETROS P ON "
+        "P.CODIGO_EMPRESA = R.CODIGO_EMPRESA UNION ALL SELECT R.ID_REGISTRO_ABATE, 'B' FROM "
+        "ORVEN_PEC.REGISTRO_ABATE R JOIN ORVEN_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA "
+        "WHERE P.UTILIZA_DESCLASSIFICACAO_BANDA = 1) S "
+        "WHERE EXISTS (SELECT 1 FROM ORVEN_PEC.HISTORICO_ANOMALIA HA LEFT JOIN "
+        "ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE V ON V.PONTO_CONTROLE = HA.PONTO_CONTROLE WHERE "
+        "HA.ID_REGISTRO_ABATE = S.ID_REGISTRO_ABATE AND HA.BANDA = S.BANDA AND "
+        "HA.RESULTADO_CLASSIFICACAO IN ('NR', 'NE') AND NVL(V.ORDEM, 0) < 7) AND %1");
+    QTest::newRow("chamber map: a non-conforming side shows what disqualified it")
+        << sides.arg(QStringLiteral("ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL("
+                                    "S.ID_REGISTRO_ABATE, 'CAM', 0, 0, S.BANDA) IS NULL"));
+    QTest::newRow("pH register: a refused reading shows its pH anomaly") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I JOIN ORVEN_PEC.REGISTRO_ABATE R "
+        "ON R.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE LEFT JOIN ORVEN_PEC.PARAMETROS P ON "
+        "P.CODIGO_EMPRESA = R.CODIGO_EMPRESA WHERE I.RESULTADO_CLASSIFICACAO <> 'EX' AND "
+        "ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'PH', 0, 1, "
+        "CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) <> 1 THEN 'AB' WHEN I.BANDA = 1 THEN 'A' "
+        "ELSE 'B' END) IS NULL");
+    QTest::newRow("pH register: a refused carcass shows a reason on one of its readings") << QStringLiteral(
+        "SELECT COUNT(*) FROM ORVEN_PEC.REGISTRO_ABATE R LEFT JOIN ORVEN_PEC.PARAMETROS P ON "
+        "P.CODIGO_EMPRESA = R.CODIGO_EMPRESA WHERE R.RESULTADO_CLASSIFICACAO IN ('NR', 'NE') AND "
+        "EXISTS (SELECT 1 FROM ORVEN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I WHERE I.ID_REGISTRO_ABATE = "
+        "R.ID_REGISTRO_ABATE) AND NOT EXISTS (SELECT 1 FROM ORVEN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I "
+        "WHERE I.ID_REGISTRO_ABATE = R.ID_REGISTRO_ABATE AND "
+        "ORVEN_PEC.PKG_HISTORICO_ANOMALIA.CONCATENA_ANOMALIAS_PONTO_CTRL(R.ID_REGISTRO_ABATE, 'PH', 0, 0, "
+        "CASE WHEN NVL(P.UTILIZA_DESCLASSIFICACAO_BANDA, 0) <> 1 THEN 'AB' WHEN I.BANDA = 1 THEN 'A' "
+        "ELSE 'B' END) IS NOT NULL)");
+}
+
+void tst_DemoGenerator::reportsReadReasonsAndHours()
+{
+    QFETCH(QString, violations);
+    QCOMPARE(embedded(violations).toInt(), 0);
+}
+
+// The pH register's hour total of every opening: the time its carcasses spent in the cold.
+void tst_DemoGenerator::printedHoursArePositive()
+{
+    db::TempQuery query(*m_connection);
+    query.setSql(QStringLiteral(
+        "SELECT H.MATURACAO, REPLACE(TO_CHAR(ORVEN.HORAS(ORVEN.DIFERENCA_DATA_HORA(H.DATA_ABERTURA_CAMARA, "
+        "H.DATA_FECHAMENTO_CAMARA)), 'FM999900D00'), ',', ':') TOTAL_HORAS "
+        "FROM ORVEN_PEC.HISTORICO_ABERTURA_CAMARA H"));
+    const db::QueryResult result = query.open();
+    QVERIFY(result.rows.size() > 8);
+    const QRegularExpression clock(QStringLiteral("^(\\d\\d):[0-5]\\d$"));
+    for (const auto &row : result.rows) {
+        const QString printed = row.at(1).toString();
+        const QRegularExpressionMatch match = clock.match(printed);
+        QVERIFY2(match.hasMatch(), qPrintable(printed));
+        // Chilled a day; matured a day and a half to two days.
+        const int hours = match.captured(1).toInt();
+        QVERIFY2(row.at(0).toInt() == 1 ? hours >= 36 && hours <= 49 : hours >= 20 && hours <= 29,
+                 qPrintable(printed));
+    }
 }
 
 void tst_DemoGenerator::logosAreWindowsBitmaps()
