@@ -1043,7 +1043,7 @@ void PlantWriter::writeLine(const Line &line, QDate day, int dayIndex, int heads
                 }
                 if (m_random.chance(0.004))
                     b.typification = 0; // typification lost at the scale: the reports leave such a side out
-            } else if (showcaseWhole && fills.size() > 1 && filled == 1) {
+            } else if (showcaseWhole && fills.size() == 2 && filled == 1) {
                 // A whole carcass whose scale still wrote a B-side address, in the chamber filled before.
                 railB = m_random.pick(m_chambers.at(fills.at(fills.size() - 2).chamber - 1).rails);
             }
