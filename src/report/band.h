@@ -46,6 +46,10 @@ public:
     void setKeepTogether(bool on) { m_keepTogether = on; }
     bool startsNewPage() const { return m_startsNewPage; }
     void setStartsNewPage(bool on) { m_startsNewPage = on; }
+    // The band's first strip never starts a page: it goes where the last row printed before it goes
+    // (a totals row with at least its last row). Honoured for the bands of a sub-report.
+    bool keepWithPrevious() const { return m_keepWithPrevious; }
+    void setKeepWithPrevious(bool on) { m_keepWithPrevious = on; }
 
     // Left edges of the detail's columns, in mm from the band's left; the band's elements are placed
     // relative to the column they print in. Empty or one entry: a single column.
@@ -68,6 +72,7 @@ private:
     bool m_visible = true;
     bool m_keepTogether = false;
     bool m_startsNewPage = false;
+    bool m_keepWithPrevious = false;
     QList<double> m_columnsMm;
     ColumnOrder m_columnOrder = ColumnOrder::Down;
     std::function<void()> m_beforePrint;

@@ -52,9 +52,11 @@ struct Chunk
     RepeatChain context;
     std::shared_ptr<const ColumnSet> columns;
 
-    bool keepWithNext = false;  // a heading never left alone at the bottom of a page
-    bool newPageBefore = false; // starts a fresh page unless the page holds nothing yet
-    QString outlineTitle;       // a group starting here, for the outline
+    bool keepWithNext = false;     // a heading never left alone at the bottom of a page
+    bool keepWithPrevious = false; // never starts a page without the chunk before it (a totals row);
+                                   // a sub-report's flow turns it into keepWithNext on that chunk
+    bool newPageBefore = false;    // starts a fresh page unless the page holds nothing yet
+    QString outlineTitle;          // a group starting here, for the outline
     int outlineLevel = -1;
 
     // unit

@@ -86,6 +86,15 @@ std::pair<Chunk, Chunk> splitLeaf(const Chunk &leaf, double cutMm)
     return {head, rest};
 }
 
+// Where a strip's lowest item ends (0 for a strip that holds nothing).
+double inkBottomMm(const Chunk &leaf)
+{
+    double bottom = 0;
+    for (const DrawItem &item : leaf.items)
+        bottom = qMax(bottom, item.rectMm.normalized().bottom());
+    return qMin(bottom, leaf.heightMm);
+}
+
 } // namespace
 
 Paginator::Paginator(Document &doc, QSizeF paperMm, QMarginsF marginsMm, double footerHeightMm)
@@ -304,6 +313,15 @@ void Paginator::placeLeaf(const Chunk &leaf)
         return;
     }
     endColumns();
+    if (leaf.heightMm > remainingMm() + kEpsilonMm) {
+        // blank space below a strip's last item may run past the page's end: it need not show
+        const double blank = leaf.heightMm - inkBottomMm(leaf);
+        if (leaf.heightMm - blank <= remainingMm() + kEpsilonMm) {
+            append(leaf, 0, m_y);
+            m_y = qMin(m_y + leaf.heightMm, m_bottomMm);
+            return;
+        }
+    }
     if (leaf.heightMm > remainingMm() + kEpsilonMm && m_pageHasBody)
         breakPage(leaf.context);
     Chunk piece = leaf;

@@ -427,6 +427,7 @@ std::vector<Chunk> ReportLayout::renderBand(Band &band, Report &owner, double xM
         leaf.items = std::move(statics);
         leaf.pageVariables = std::move(variables);
         leaf.context = chain;
+        leaf.keepWithPrevious = band.keepWithPrevious();
         std::vector<Chunk> out;
         out.push_back(std::move(leaf));
         return out;
@@ -443,7 +444,9 @@ std::vector<Chunk> ReportLayout::renderBand(Band &band, Report &owner, double xM
         leaf.keepWithNext = keepWithNext;
         out.push_back(std::move(leaf));
     };
-    strip(flows.front()->topMm, true);
+    // what prints above the first sub-report stays with it, unless it belongs with what came before
+    strip(flows.front()->topMm, !band.keepWithPrevious());
+    out.front().keepWithPrevious = band.keepWithPrevious();
     double cursor = flows.front()->topMm;
     for (Laid *flow : flows) {
         if (flow->topMm > cursor + kEpsilonMm) {
@@ -668,6 +671,11 @@ void ReportLayout::layoutElement(Element &e, Laid &laid, Report &owner, double x
         std::vector<Chunk> flow;
         renderBody(
             *e.subReport(), x, chain, [&flow](Chunk &&chunk) { flow.push_back(std::move(chunk)); }, false);
+        // what must not start a page takes the chunk before it along
+        for (size_t k = 1; k < flow.size(); ++k) {
+            if (flow[k].firstLeaf().keepWithPrevious)
+                flow[k - 1].keepWithNext = true;
+        }
         if (e.keepTogether() && !flow.empty()) {
             std::vector<Chunk> unit;
             unit.push_back(unitOf(std::move(flow), true));

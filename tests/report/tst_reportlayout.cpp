@@ -107,6 +107,9 @@ private slots:
     void lotListFillsAcrossThenDown();
     void hiddenElementsKeepTheOthersInPlace();
     void subReportContinuesAcrossPages();
+    void totalsRowStaysWithTheLastRow();
+    void blankBelowTheLastItemDoesNotPushABand_data();
+    void blankBelowTheLastItemDoesNotPushABand();
     void pageNumberOfCountResolvedAfterLastPage();
     void bandTallerThanAPageIsContinued();
     void pageBandsLeavingNoRoomStillTerminate();
@@ -505,6 +508,69 @@ void tst_ReportLayout::subReportContinuesAcrossPages()
     const Placed end = named(doc, QStringLiteral("after")).first();
     QCOMPARE(end.page, count.page);
     QCOMPARE(end.item.rectMm.top(), count.item.rectMm.top() + 5);
+    checkPagesClean(doc);
+}
+
+void tst_ReportLayout::totalsRowStaysWithTheLastRow()
+{
+    // a list of 5 mm rows under a 6 mm heading, closed by a totals band kept with its last row; the
+    // row count walks the list's end across the bottom of the first page
+    for (int count = 40; count <= 50; ++count) {
+        std::vector<std::unique_ptr<MemoryPipeline>> keep;
+        MemoryPipeline *sides = rowsOf(carcasses({1}, 1, count), keep);
+        auto r = newReport(rowsOf({{1, 0, 0, QString()}}, keep));
+        Element *sub =
+            r->addBand(Band::Type::Detail, 5)->addSubReport(QStringLiteral("sides"), QRectF(0, 0, 190, 5));
+        Report *body = sub->subReport();
+        body->setPipeline(sides);
+        body->addBand(Band::Type::ColumnHeader, 6)
+            ->addLabel(QStringLiteral("heading"), QRectF(0, 0, 20, 5), "Seq.");
+        body->addBand(Band::Type::Detail, 5)->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), "SEQ");
+        Band *totals = body->addBand(Band::Type::Summary, 5);
+        totals->setKeepWithPrevious(true);
+        totals->addCalc(QStringLiteral("count"), QRectF(0, 0, 20, 4), Element::Calc::Count,
+                        QStringLiteral("SEQ"));
+
+        const Document doc = r->generate();
+        const QString at = QStringLiteral("%1 rows").arg(count);
+        const QList<Placed> rows = named(doc, QStringLiteral("seq"));
+        QCOMPARE(rows.size(), count);
+        const Placed total = named(doc, QStringLiteral("count")).first();
+        QVERIFY2(total.page == rows.last().page, qPrintable(at));
+        QVERIFY2(total.item.rectMm.top() == rows.last().item.rectMm.top() + 5, qPrintable(at));
+        // the rows before the moved one fill the first page as before
+        QVERIFY2(rows.first().page == 1, qPrintable(at));
+        checkPagesClean(doc);
+    }
+}
+
+void tst_ReportLayout::blankBelowTheLastItemDoesNotPushABand_data()
+{
+    QTest::addColumn<double>("itemTopMm");
+    QTest::addColumn<int>("page");
+    // 47 rows of 5 mm leave 12 mm of the body; the closing band is 20 mm high
+    QTest::newRow("item ends inside the room left: same page") << 2.0 << 1;
+    QTest::newRow("item ends exactly at the body's end: same page") << 8.0 << 1;
+    QTest::newRow("item would cross into the footer: next page") << 9.0 << 2;
+}
+
+void tst_ReportLayout::blankBelowTheLastItemDoesNotPushABand()
+{
+    QFETCH(double, itemTopMm);
+    QFETCH(int, page);
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf(carcasses({1}, 1, 47), keep));
+    r->addBand(Band::Type::Detail, 5)
+        ->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), QStringLiteral("SEQ"));
+    r->addBand(Band::Type::Summary, 20)
+        ->addLabel(QStringLiteral("signature"), QRectF(0, itemTopMm, 50, 4), QStringLiteral("Inspetor"));
+
+    const Document doc = r->generate();
+    QCOMPARE(named(doc, QStringLiteral("seq")).last().page, 1);
+    const Placed signature = named(doc, QStringLiteral("signature")).first();
+    QCOMPARE(signature.page, page);
+    QCOMPARE(signature.item.rectMm.top(), (page == 1 ? kBodyTop + 47 * 5 : kBodyTop) + itemTopMm);
+    QCOMPARE(doc.pageCount(), page);
     checkPagesClean(doc);
 }
 
