@@ -12,7 +12,15 @@ void DataSetPipeline::first()
 
 void DataSetPipeline::next()
 {
-    if (m_dataSet && m_dataSet->isActive())
+    if (!m_dataSet || !m_dataSet->isActive())
+        return;
+    if (m_oneRowPer.isEmpty() || eof()) {
+        m_dataSet->next();
+        return;
+    }
+    const QVariant current = value(m_oneRowPer);
+    m_dataSet->next();
+    while (!eof() && value(m_oneRowPer) == current)
         m_dataSet->next();
 }
 

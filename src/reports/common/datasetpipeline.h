@@ -3,6 +3,7 @@
 #include "report/pipeline.h"
 
 #include <QPointer>
+#include <QString>
 
 namespace db {
 class DataSet;
@@ -16,6 +17,10 @@ class DataSetPipeline : public report::Pipeline
 public:
     explicit DataSetPipeline(db::DataSet *dataSet);
 
+    // Walks only the first of consecutive rows that share the value of `field` (a chamber's first
+    // master row stands for the chamber); empty walks every row.
+    void setOneRowPer(const QString &field) { m_oneRowPer = field; }
+
     void first() override;
     void next() override;
     bool eof() const override;
@@ -25,4 +30,5 @@ public:
 
 private:
     QPointer<db::DataSet> m_dataSet;
+    QString m_oneRowPer;
 };

@@ -48,7 +48,8 @@ R08DataModule::R08DataModule(db::Connection &connection, Version version, QObjec
     Q_Relatorio.setSql(storedSql(QStringLiteral("Q_Relatorio")));
     m_sqlClassificado = storedSql(QStringLiteral("Q_Classificado"));
     Q_Classificado.setSql(m_sqlClassificado);
-    Q_Lotes.setSql(storedSql(QStringLiteral("Q_Lotes")));
+    m_sqlLotes = storedSql(QStringLiteral("Q_Lotes"));
+    Q_Lotes.setSql(m_sqlLotes);
     Q_Resumo.setSql(
         storedSql(version == Version::V6 ? QStringLiteral("Q_ResumoV6") : QStringLiteral("Q_Resumo")));
     Q_Legenda.setSql(storedSql(QStringLiteral("Q_Legenda")));
@@ -69,6 +70,7 @@ R08DataModule::~R08DataModule()
 {
     // The detail follows the master through a pointer; unlink before either goes.
     cds_classificado.setMaster(nullptr, QString());
+    cds_lotes.setMaster(nullptr, QString());
 }
 
 QString R08DataModule::storedSql(const QString &queryName)
@@ -119,6 +121,24 @@ QList<int> R08DataModule::PrepararFiltroCamaras(const QStringList &linhas)
     return codigos;
 }
 
+QList<qint64> R08DataModule::camarasDoRelatorio()
+{
+    // The ids come from the master's rows, never from what the user typed.
+    QList<qint64> camaras;
+    QSet<qint64> vistas;
+    const db::Field idCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA"));
+    for (cds_Relatorio.first(); !cds_Relatorio.eof(); cds_Relatorio.next()) {
+        if (idCamara.isNull())
+            continue;
+        const qint64 id = idCamara.asInteger();
+        if (!vistas.contains(id)) {
+            vistas.insert(id);
+            camaras.append(id);
+        }
+    }
+    return camaras;
+}
+
 void R08DataModule::bindRunParameters(db::Query &query, double idLinhaProducao, QDate dataAbate,
                                       int filtrarProcedencia, int filtrarLote)
 {
@@ -139,19 +159,7 @@ void R08DataModule::AbrirRelatorio(double idLinhaProducao, QDate dataAbate, int 
 void R08DataModule::AbrirClassificados(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia,
                                        int filtrarLote)
 {
-    // The ids come from the master's rows, never from what the user typed.
-    QList<qint64> camaras;
-    QSet<qint64> vistas;
-    const db::Field idCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA"));
-    for (; !cds_Relatorio.eof(); cds_Relatorio.next()) {
-        if (idCamara.isNull())
-            continue;
-        const qint64 id = idCamara.asInteger();
-        if (!vistas.contains(id)) {
-            vistas.insert(id);
-            camaras.append(id);
-        }
-    }
+    const QList<qint64> camaras = camarasDoRelatorio();
     cds_Relatorio.first();
 
     cds_classificado.close();
@@ -164,17 +172,22 @@ void R08DataModule::AbrirClassificados(double idLinhaProducao, QDate dataAbate, 
     cds_classificado.open();
 }
 
-void R08DataModule::AbrirLotes(int filtrarProcedencia, int filtrarLote)
+void R08DataModule::AbrirLotes(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia,
+                               int filtrarLote)
 {
+    // One query for every chamber of the master, read once per generation: a chamber header printed
+    // again on a continuation page shows its lots without asking the database.
+    const int linhaAtual = cds_Relatorio.recNo();
+    const QList<qint64> camaras = camarasDoRelatorio();
     cds_lotes.close();
-    Q_Lotes.bindFloat(QStringLiteral("id_camara"),
-                      cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).asFloat());
-    Q_Lotes.bindFloat(QStringLiteral("ID_LINHA_PRODUCAO"),
-                      cds_Relatorio.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asFloat());
-    Q_Lotes.bindDate(QStringLiteral("DATA_ABATE"),
-                     cds_Relatorio.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().date());
-    Q_Lotes.bindFloat(QStringLiteral("filtrarProcedencia"), filtrarProcedencia);
-    Q_Lotes.bindFloat(QStringLiteral("FILTRARLOTE"), filtrarLote);
+    Q_Lotes.setSql(m_sqlLotes);
+    ReplaceInSQL(Q_Lotes, ComparacaoCamara, listaNumeros(camaras, QStringLiteral("EA.ID_CAMARA")));
+    Q_Lotes.clearBindings();
+    bindRunParameters(Q_Lotes, idLinhaProducao, dataAbate, filtrarProcedencia, filtrarLote);
+    cds_lotes.setIndexFieldNames(QStringLiteral("ID_CAMARA;LOTE"));
+    cds_lotes.setMaster(&cds_Relatorio, QStringLiteral("ID_CAMARA"));
+    if (linhaAtual > 0)
+        cds_Relatorio.moveTo(linhaAtual);
     cds_lotes.open();
 }
 

@@ -90,8 +90,10 @@ public:
     // master's chamber ids; the master is left on its first row.
     void AbrirClassificados(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia, int filtrarLote);
 
-    // The lots of the chamber on which cds_Relatorio stands.
-    void AbrirLotes(int filtrarProcedencia, int filtrarLote);
+    // The lots of every chamber of cds_Relatorio in one query, linked to the master on ID_CAMARA:
+    // the distinct lots of the carcass sides the detail lists for that chamber (same selection and
+    // filters as AbrirClassificados). The master stays on its row.
+    void AbrirLotes(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia, int filtrarLote);
 
     // The summary (version 8: chamber filter of key 1).
     void AbrirResumo(double idLinhaProducao, QDate dataAbate, int filtrarProcedencia, int filtrarLote);
@@ -117,6 +119,10 @@ private:
     void bindRunParameters(db::Query &query, double idLinhaProducao, QDate dataAbate, int filtrarProcedencia,
                            int filtrarLote);
 
+    // Distinct ID_CAMARA of cds_Relatorio in master order; leaves the master past its last row.
+    QList<qint64> camarasDoRelatorio();
+
     Version m_version;
     QString m_sqlClassificado; // the detail's template, with the comparison on :ID_CAMARA
+    QString m_sqlLotes;        // the lots' template, the same comparison
 };

@@ -93,7 +93,8 @@ void buildPageHeader(Report &r)
     const Line lines[] = {
         {"ppLabel13", "ppDBText5", 2.38, 17.20, 24.34, 108.48, QStringLiteral("Linha Produção:"),
          "DESCRICAO_LINHA"},
-        {"ppLabel14", "ppDBText8", 3.44, 20.90, 23.28, 42.07, QStringLiteral("Data do Abate:"), "DATA_ABATE"},
+        // the slaughter date the run was asked for (setSlaughterDate), never a lot's own date
+        {"ppLabel14", "ppDBText8", 3.44, 20.90, 23.28, 42.07, QStringLiteral("Data do Abate:"), nullptr},
         {"ppLabel4", "pplblProcedencia", 5.82, 24.61, 20.90, 49.21, QStringLiteral("Habilitação:"), nullptr},
         {"ppLabel6", "pplblLote", 5.82, 28.31, 20.90, 158.75, QStringLiteral("Lote:"), nullptr},
         {"ppLabel3", "pplblCamara", 14.02, 32.02, 12.70, 159.01, QStringLiteral("Câmara:"),
@@ -106,11 +107,8 @@ void buildPageHeader(Report &r)
         Element *v = l.column
                          ? field(h, QString::fromLatin1(l.value), valueRect, QString::fromLatin1(l.column), 8)
                          : label(h, QString::fromLatin1(l.value), valueRect, QString(), 8);
-        if (l.column) {
-            if (v->field() == QLatin1String("DATA_ABATE"))
-                v->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+        if (l.column)
             keepLastValue(v);
-        }
     }
     keepLastValue(field(h, QStringLiteral("ppDBText18"), QRectF(166.42, 38.10, 106.89, kText8PtMm),
                         QStringLiteral("SIF"), 8, false, Qt::AlignRight));
@@ -166,7 +164,7 @@ void buildChamberHeader(Report &r, const R08PageLayout::Sources &s)
     label(h, QStringLiteral("ppLabel26"), QRectF(2.12, 6.35, 26.19, kText8PtMm),
           QStringLiteral("Data Fechamento:"), 8, true, Qt::AlignRight);
     field(h, QStringLiteral("ppDBText22"), QRectF(29.90, 6.35, 74.35, kText8PtMm),
-          QStringLiteral("DATA_FECHAMENTO_CAMARA"), 8)
+          QStringLiteral("DATA_FECHAMENTO_CAMARA"), 8, true)
         ->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
     label(h, QStringLiteral("ppLabel18"), QRectF(111.92, 6.35, 52.12, kText8PtMm),
           QStringLiteral("Total de Carcaças na Câmara:"), 8, true);
@@ -244,7 +242,8 @@ void buildSummary(Report &r, const R08PageLayout::Sources &s)
          QStringLiteral("Habilitadas p/ Exportação"), "CLASSIFICADOS", 239.98, 32.54, Qt::AlignRight, false},
     };
 
-    Band *captions = body->addBand(Band::Type::Title, 8.47);
+    // the column captions head every page the summary runs onto
+    Band *captions = body->addBand(Band::Type::ColumnHeader, 8.47);
     Band *row = body->addBand(Band::Type::Detail, 4.50);
     for (const Column &c : columns) {
         const QString name = QString::fromLatin1(c.name);
@@ -284,6 +283,8 @@ void buildSummary(Report &r, const R08PageLayout::Sources &s)
 
     // Closing band: totals row, the legends one below the other, the signature block at the bottom.
     Band *end = body->addBand(Band::Type::Summary, kClosingBandMm);
+    // the totals row never starts a page without the summary's last row above it
+    end->setKeepWithPrevious(true);
     const struct
     {
         const char *name;
@@ -388,6 +389,11 @@ void R08PageLayout::buildLotTotal(report::Group &lot, double widthMm)
     count->setFont(arial(7));
     count->setAlignment(Qt::AlignRight | Qt::AlignTop);
     count->setDisplayFormat(QStringLiteral("#,0;-#,0"));
+}
+
+void R08PageLayout::setSlaughterDate(Report &r, QDate date)
+{
+    r.element(QStringLiteral("ppDBText8"))->setText(date.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void R08PageLayout::showSignatures(Report &r, bool visible)

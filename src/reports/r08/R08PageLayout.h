@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace report {
@@ -39,6 +40,10 @@ public:
     // The lot footer of either chamber detail: the "TOTAL:" line (ppRegionTotalPorLote) with the lot's
     // count of carcass sides, in a bordered box `widthMm` wide.
     static void buildLotTotal(report::Group &lot, double widthMm);
+
+    // The page header's "Data do Abate": the slaughter date of the run, whatever lot dates the
+    // chambers hold.
+    static void setSlaughterDate(report::Report &report, QDate date);
 
     // Shows or hides the signature block (ppRegionAssinatura). Hidden, it leaves nothing below the
     // legends: the closing band ends where the block would start, so no empty space runs onto a

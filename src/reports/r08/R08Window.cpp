@@ -28,7 +28,11 @@ R08Window::R08Window(R08DataModule::Version version, const QString &name, const 
     client->setMinimumSize(508, 435);
     panel = new FilterPanel(FilterPanel::Family::R08, client);
     panel->setLineDataSet(&m_dm->cds_LinhaProducao);
-    connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) { ImprimiDataEmissao = on; });
+    // choosing a line re-reads its company's parameters: issue date and the chamber-total caption
+    connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) {
+        ImprimiDataEmissao = on;
+        considerar_carcaca_A_AB = m_dm->LerParametrosEmpresa(empresaDaLinha()).considerar_carcaca_A_AB;
+    });
 
     chkExibirConformePara = new QCheckBox(QStringLiteral("Exibir Conforme Para"), client);
     chkExibirConformePara->setObjectName(QStringLiteral("chkExibirConformePara"));
@@ -44,6 +48,9 @@ R08Window::R08Window(R08DataModule::Version version, const QString &name, const 
     EventoImprimeFilho = [this](QObject *Sender) { B_VisualizaClick(Sender); };
 
     m_relatorio = std::make_unique<DataSetPipeline>(&m_dm->cds_Relatorio);
+    // a chamber opened twice, or holding lots of two dates, has two master rows: it prints once,
+    // under its first
+    m_relatorio->setOneRowPer(QStringLiteral("ID_CAMARA"));
     m_classificado = std::make_unique<DataSetPipeline>(&m_dm->cds_classificado);
     m_lotes = std::make_unique<DataSetPipeline>(&m_dm->cds_lotes);
     m_resumo = std::make_unique<DataSetPipeline>(&m_dm->cds_Resumo);
@@ -62,7 +69,6 @@ R08Window::R08Window(R08DataModule::Version version, const QString &name, const 
 
     m_ppRel.setBeforePrint([this] { ppRelBeforePrint(); });
     m_ppRel.band(report::Band::Type::PageHeader)->setBeforePrint([this] { ppHeaderBand2BeforePrint(); });
-    m_ppRel.group(0)->header()->setBeforePrint([this] { AtualizarLotesCamara(); });
     m_ppRel.element(QStringLiteral("ppSubReport4"))
         ->subReport()
         ->band(report::Band::Type::Summary)
@@ -88,6 +94,11 @@ double R08Window::linhaSelecionada() const
     return panel->lineKey().toDouble();
 }
 
+double R08Window::empresaDaLinha() const
+{
+    return m_dm->cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+}
+
 void R08Window::FormShow()
 {
     panel->setSlaughterDate(QDate::currentDate());
@@ -100,8 +111,7 @@ void R08Window::FormShow()
     LinhaPreSelecionada();
     if (semLinhas)
         return;
-    const R08DataModule::ParametrosEmpresa parametros = m_dm->LerParametrosEmpresa(
-        m_dm->cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    const R08DataModule::ParametrosEmpresa parametros = m_dm->LerParametrosEmpresa(empresaDaLinha());
     ImprimiDataEmissao = parametros.ImprimiDataEmissao;
     panel->ImprimiDataEmissao = ImprimiDataEmissao;
     considerar_carcaca_A_AB = parametros.considerar_carcaca_A_AB;
@@ -146,6 +156,11 @@ void R08Window::ppRelBeforePrint()
     }
     m_ppRel.element(QStringLiteral("pplblProcedencia"))->setText(filtros.listaProcedenciaFiltro);
     m_ppRel.element(QStringLiteral("pplblLote"))->setText(filtros.listaLoteFiltro);
+    R08PageLayout::setSlaughterDate(m_ppRel, panel->slaughterDate());
+    // the lots of every chamber at once: a chamber header printed again on a further page shows
+    // them without a query
+    m_dm->AbrirLotes(linhaSelecionada(), panel->slaughterDate(), filtros.filtrarProcedencia,
+                     filtros.filtrarLote);
     m_ppRel.element(QStringLiteral("ppLabel18"))
         ->setText(considerar_carcaca_A_AB != 0 ? QStringLiteral("Total de Meias Carcaças na Câmara:")
                                                : QStringLiteral("Total de Carcaças na Câmara:"));
@@ -155,11 +170,6 @@ void R08Window::ppHeaderBand2BeforePrint()
 {
     m_ppRel.element(QStringLiteral("ppSystemVariable2"))->setVisible(ImprimiDataEmissao);
     m_ppRel.element(QStringLiteral("ppLabel40"))->setVisible(ImprimiDataEmissao);
-}
-
-void R08Window::AtualizarLotesCamara()
-{
-    m_dm->AbrirLotes(filtros.filtrarProcedencia, filtros.filtrarLote);
 }
 
 void R08Window::ppDetailBand6BeforePrint()

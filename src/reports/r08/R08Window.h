@@ -32,7 +32,6 @@ public:
     // Report handlers.
     void ppRelBeforePrint();
     void ppHeaderBand2BeforePrint();
-    void AtualizarLotesCamara(); // the chamber's lots, before its header prints
     void ppDetailBand6BeforePrint();
     void ppSummaryBand5BeforePrint();
 
@@ -65,6 +64,7 @@ protected:
     virtual QStringList ElementosConformePara() const = 0;
 
     double linhaSelecionada() const;
+    double empresaDaLinha() const; // CODIGO_EMPRESA of the chosen line
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -100,7 +100,8 @@ private slots:
     void filterFlags_data();
     void filterFlags();
     void detailRestrictionRebuiltEveryRun();
-    void lotsOfEachChamber();
+    void lotListIsTheLotsOfThePrintedSides_data();
+    void lotListIsTheLotsOfThePrintedSides();
     void summaryOrderedAsText();
     void summaryVersion6ChamberCondition();
     void legendsFromTheSummary();
@@ -558,31 +559,76 @@ void tst_R08DataModule::detailRestrictionRebuiltEveryRun()
     QCOMPARE(dm.cds_Relatorio.recNo(), 1);
 }
 
-void tst_R08DataModule::lotsOfEachChamber()
+void tst_R08DataModule::lotListIsTheLotsOfThePrintedSides_data()
 {
-    Plant p(path());
+    QTest::addColumn<bool>("halfCarcass");
+    QTest::addColumn<QStringList>("destinations"); // empty: no destination filter
+    QTest::addColumn<QList<int>>("lots");          // empty: no lot filter
+    QTest::addColumn<QString>("lotsPerChamber");
+    QTest::newRow("half carcasses, no filter") << true << QStringList{} << QList<int>{} << "3: 1 2; 4: 1 2 3";
+    QTest::newRow("whole carcasses: no B side printed, no lot from one")
+        << false << QStringList{} << QList<int>{} << "3: 1 2; 4: 2 3";
+    QTest::newRow("destination filter reads the chamber's destination first")
+        << true << QStringList{QStringLiteral("CE")} << QList<int>{} << "3: 2";
+    QTest::newRow("destination filter leaves the other lots")
+        << true << QStringList{QStringLiteral("UE")} << QList<int>{} << "3: 1; 4: 1 2 3";
+    QTest::newRow("lot filter") << true << QStringList{} << QList<int>{3} << "4: 3";
+    QTest::newRow("both filters") << false << QStringList{QStringLiteral("UE")} << QList<int>{1, 2}
+                                  << "3: 1; 4: 2";
+}
+
+void tst_R08DataModule::lotListIsTheLotsOfThePrintedSides()
+{
+    QFETCH(bool, halfCarcass);
+    QFETCH(QStringList, destinations);
+    QFETCH(QList<int>, lots);
+    QFETCH(QString, lotsPerChamber);
+
+    Plant p(path(), halfCarcass);
     auto c4 = p.fb.chamber(p.co, 4, QStringLiteral("Câmara 4"));
     auto lot2 = p.fb.lot(p.fb.order(p.line), 2, Dia).destination(p.ue);
-    auto lot3 = p.fb.lot(p.fb.order(p.line), 3, Dia).destination(p.ue);
+    // a lot that began before midnight: its date is the day before the slaughter date
+    auto lot3 = p.fb.lot(p.fb.order(p.line), 3, Dia.addDays(-1)).destination(p.ue);
     auto lot4 = p.fb.lot(p.fb.order(p.line), 4, Dia).destination(p.ue);
-    p.fb.carcass(lot2, 1).typification(p.normal).chamber(p.c3).result(QStringLiteral("NR"));
-    p.fb.carcass(p.lot1, 2).typification(p.normal).chamber(p.c3).result(QStringLiteral("EX"));
-    p.fb.carcass(lot3, 3).typification(p.normal).chamber(c4).result(QStringLiteral("EX"));
-    // no result yet, and a B side of a whole carcass: neither brings its lot
-    p.fb.carcass(lot4, 4).typification(p.normal).chamber(c4);
-    p.fb.carcass(lot4, 5).typification(p.normal).typificationB(p.normal).chamber(p.c3).chamberB(c4).result(
+    p.fb.carcass(p.lot1, 1).typification(p.normal).chamber(p.c3).result(QStringLiteral("NR"));
+    p.fb.carcass(lot2, 2).typification(p.normal).chamber(p.c3).chamberDestination(p.ce).finalDestination(
+        p.ue);
+    auto late = p.fb.carcass(lot3, 3).typification(p.normal).chamber(c4).result(QStringLiteral("EX"));
+    p.fb.exec(
+        QStringLiteral("UPDATE ORVEN_PEC__REGISTRO_ABATE SET DATA_ABATE = ? WHERE ID_REGISTRO_ABATE = ?"),
+        {QStringLiteral("2026-03-02 00:00:00"), late.id()});
+    p.fb.carcass(lot2, 4).typification(p.normal).chamber(c4); // not classified yet: printed all the same
+    p.fb.carcass(p.lot1, 5).typification(p.normal).typificationB(p.normal).chamber(p.c3).chamberB(c4).result(
         QStringLiteral("EX"));
+    p.fb.carcass(lot4, 6).chamber(p.c3); // no typification: never printed
     p.connect();
 
+    ClearClausulaIn(3);
+    for (const QString &d : destinations)
+        InsertClausulaIn(3, QVariant(d));
+    ClearClausulaIn(4);
+    for (int l : lots)
+        InsertClausulaIn(4, QVariant(l));
+    const int filtrarProcedencia = destinations.isEmpty() ? 0 : 1;
+    const int filtrarLote = lots.isEmpty() ? 0 : 1;
+
     R08DataModule dm(Global_Library->DBXConnection);
-    dm.AbrirRelatorio(p.line.id(), Dia, 0, 0);
-    QCOMPARE(dm.cds_Relatorio.recordCount(), 2);
-    dm.AbrirLotes(0, 0);
-    QCOMPARE(column(dm.cds_lotes, QStringLiteral("LOTE")),
-             (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
-    dm.cds_Relatorio.next();
-    dm.AbrirLotes(0, 0);
-    QCOMPARE(column(dm.cds_lotes, QStringLiteral("LOTE")), QStringList{QStringLiteral("3")});
+    dm.AbrirRelatorio(p.line.id(), Dia, filtrarProcedencia, filtrarLote);
+    dm.AbrirClassificados(p.line.id(), Dia, filtrarProcedencia, filtrarLote);
+    dm.AbrirLotes(p.line.id(), Dia, filtrarProcedencia, filtrarLote);
+    QStringList listed;
+    QStringList seen;
+    const db::Field numero = dm.cds_Relatorio.fieldByName(QStringLiteral("NUMERO_CAMARA"));
+    for (dm.cds_Relatorio.first(); !dm.cds_Relatorio.eof(); dm.cds_Relatorio.next()) {
+        if (seen.contains(numero.asString()))
+            continue; // the chamber's second master row (two lot dates) shows the same lists
+        seen.append(numero.asString());
+        QStringList printed = column(dm.cds_classificado, QStringLiteral("SEQ_LOTE"));
+        printed.removeDuplicates();
+        QCOMPARE(column(dm.cds_lotes, QStringLiteral("LOTE")), printed);
+        listed.append(numero.asString() + QStringLiteral(": ") + printed.join(QLatin1Char(' ')));
+    }
+    QCOMPARE(listed.join(QStringLiteral("; ")), lotsPerChamber);
 }
 
 void tst_R08DataModule::summaryOrderedAsText()

@@ -63,6 +63,17 @@ public:
         rel.group(0)->header()->setBeforePrint([this] { fillChamber(); });
     }
 
+    // `count` summary rows of one side each, one chamber per row.
+    void setSummaryRows(int count)
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.append({QStringLiteral("CÂMARA %1").arg(i), "UE", "UE", {}, 1, 0, 1});
+        summary.setRows({"CAMARA", "CLASSIFICACAO_RASTREABILIDADE", "STATUS", "ANOMALIAS", "TOTAL_CAMARA",
+                         "DESCLASSIFICADOS", "CLASSIFICADOS"},
+                        rows);
+    }
+
     report::Report rel{QStringLiteral("r08v8")};
     MemoryPipeline chambers, sides, lots, summary, legend, anomalies, conforme;
     QString status = QStringLiteral("UE");
@@ -122,6 +133,7 @@ private slots:
     void lotListWrapsAfterEightAndHeaderGrows();
     void conformeParaSwitchedOffKeepsOtherColumns();
     void longConformeParaGrowsTheWholeRow();
+    void summaryOverPagesKeepsCaptionsTotalsAndSignatures();
 };
 
 void tst_R08PageLayout::chambersLotsAndSummaryBreakPages()
@@ -224,6 +236,58 @@ void tst_R08PageLayout::longConformeParaGrowsTheWholeRow()
     QCOMPARE(day.named(doc, "ppShapeLinhaLote").first().h(), rowHeight);
     QCOMPARE(day.named(doc, "ppDBTextLinhaSeq")[1].y(),
              day.named(doc, "ppDBTextLinhaSeq")[0].y() + rowHeight);
+}
+
+void tst_R08PageLayout::summaryOverPagesKeepsCaptionsTotalsAndSignatures()
+{
+    // from a summary well inside its page to one that runs onto a second page, through every place
+    // where the totals row, a legend or the signature block meets the page's end
+    Day day(QList<QList<int>>{{1}});
+    R08PageLayout::showSignatures(day.rel, true);
+    for (int count = 1; count <= 45; ++count) {
+        day.setSummaryRows(count);
+        const report::Document doc = day.rel.generate();
+        const QString at = QStringLiteral("%1 summary rows").arg(count);
+        const QList<Placed> rows = day.named(doc, "ppDBTextResumoCamara");
+        QCOMPARE(rows.size(), count);
+
+        // every page with summary rows opens them with the column captions
+        const QList<Placed> captions = day.named(doc, "ppLabelResumoCamara");
+        for (const Placed &row : rows) {
+            const auto heading = std::find_if(captions.begin(), captions.end(),
+                                              [&](const Placed &c) { return c.page == row.page; });
+            QVERIFY2(heading != captions.end(), qPrintable(at));
+            QVERIFY2(heading->y() < row.y(), qPrintable(at));
+        }
+        for (const Placed &caption : captions) {
+            QVERIFY2(std::any_of(rows.begin(), rows.end(),
+                                 [&](const Placed &r) { return r.page == caption.page; }) ||
+                         caption.page > rows.last().page,
+                     qPrintable(at));
+        }
+
+        // the totals row ends the table on the page of its last row
+        const QList<Placed> totals = day.named(doc, "ppLabelTotalResumo");
+        QCOMPARE(totals.size(), 1);
+        QVERIFY2(totals.first().page == rows.last().page, qPrintable(at));
+        QVERIFY2(totals.first().y() > rows.last().y(), qPrintable(at));
+
+        // the signatures stay under the legends when their lines and captions fit there
+        const Placed lastLegend = day.named(doc, "ppLegendaAnomaliasRegraFinal").last();
+        const Placed signature = day.named(doc, "ppLabelInspetor").first();
+        const double signatureEnd = lastLegend.y() + 0.30 + (36.78 - 23.82 - 5.02) + (50.01 - 36.78) + 3.44;
+        if (signatureEnd <= kFooterTop + 0.01) {
+            QVERIFY2(signature.page == lastLegend.page, qPrintable(at));
+            QCOMPARE(signature.y() + signature.h(), signatureEnd);
+        }
+        for (const report::Page &page : doc.pages) {
+            for (const report::DrawItem &item : page.items) {
+                if (item.element.startsWith(QLatin1String("ppLabelInspetor")) ||
+                    item.element.startsWith(QLatin1String("ppLineInspetor")))
+                    QVERIFY2(item.rectMm.normalized().bottom() <= kFooterTop + 0.01, qPrintable(at));
+            }
+        }
+    }
 }
 
 int main(int argc, char **argv)

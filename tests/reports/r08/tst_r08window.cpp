@@ -94,6 +94,9 @@ private slots:
     void switches();
     void issueDateInFooter_data();
     void issueDateInFooter();
+    void chamberTotalCaptionFollowsTheChosenLine_data();
+    void chamberTotalCaptionFollowsTheChosenLine();
+    void chamberWithTwoMasterRowsPrintsItsSidesOnce();
     void noMasterRowShowsMessageOnly();
     void badChamberLineStopsBeforeAnyQuery();
     void pdfReadsBack();
@@ -200,6 +203,83 @@ void tst_R08Window::issueDateInFooter()
     QCOMPARE(items(out, QStringLiteral("ppLabel40")).size(), printed ? pages : 0);
     QCOMPARE(items(out, QStringLiteral("ppSystemVariable2")).size(), printed ? pages : 0);
     QCOMPARE(items(out, QStringLiteral("ppDBText31")).size(), pages);
+}
+
+void tst_R08Window::chamberTotalCaptionFollowsTheChosenLine_data()
+{
+    QTest::addColumn<int>("sessionCompany");
+    QTest::addColumn<int>("lineCompany");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("first line's company counts half carcasses, the chosen one whole carcasses")
+        << 12 << 13 << "Total de Carcaças na Câmara:";
+    QTest::newRow("first line's company counts whole carcasses, the chosen one half carcasses")
+        << 13 << 12 << "Total de Meias Carcaças na Câmara:";
+    QTest::newRow("line of the first company kept") << 12 << 12 << "Total de Meias Carcaças na Câmara:";
+}
+
+void tst_R08Window::chamberTotalCaptionFollowsTheChosenLine()
+{
+    QFETCH(int, sessionCompany);
+    QFETCH(int, lineCompany);
+    QFETCH(QString, caption);
+    FixtureBuilder &fb = m_plant->fb;
+    auto whole = fb.company(13).halfCarcass(false);
+    auto wholeLine = fb.line(whole, QStringLiteral("Abate Norte"));
+    auto lot = fb.lot(fb.order(wholeLine), 1, Dia).destination(m_plant->ue);
+    fb.carcass(lot, 1)
+        .typification(m_plant->normal)
+        .chamber(fb.chamber(whole, 7, QStringLiteral("Câmara 7")));
+    Library::setCompany(sessionCompany);
+
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    w.show();
+    QCOMPARE(w.dataModule().cds_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(),
+             sessionCompany);
+    QVERIFY(w.panel->selectLine(lineCompany == 13 ? wholeLine.id() : m_plant->line.id()));
+    w.panel->DBLookupComboBoxLinhaCloseUp();
+    const QString out = m_dir->filePath(QStringLiteral("r08.json"));
+    run(w, out);
+    const QList<QJsonObject> captions = items(out, QStringLiteral("ppLabel18"));
+    QVERIFY(!captions.isEmpty());
+    for (const QJsonObject &c : captions)
+        QCOMPARE(c["text"].toString(), caption);
+}
+
+void tst_R08Window::chamberWithTwoMasterRowsPrintsItsSidesOnce()
+{
+    // chamber 3 opened twice on the day, and holding a lot that began the day before
+    FixtureBuilder &fb = m_plant->fb;
+    fb.opening(m_plant->c3, m_plant->line, Dia).closed(QDateTime(Dia, QTime(18, 0))).maturation(1);
+    fb.opening(m_plant->c3, m_plant->line, Dia).closed(QDateTime(Dia, QTime(22, 30)));
+    auto early = fb.lot(fb.order(m_plant->line), 2, Dia.addDays(-1)).destination(m_plant->ue);
+    auto late = fb.carcass(early, 3).typification(m_plant->normal).chamber(m_plant->c3);
+    fb.exec(QStringLiteral("UPDATE ORVEN_PEC__REGISTRO_ABATE SET DATA_ABATE = ? WHERE ID_REGISTRO_ABATE = ?"),
+            {QStringLiteral("2026-03-02 00:00:00"), late.id()});
+
+    TF_RMapeamentoCamaraResfriamentoV8 w;
+    const QString out = m_dir->filePath(QStringLiteral("r08.json"));
+    run(w, out);
+    QCOMPARE(w.dataModule().cds_Relatorio.recordCount(), 4); // two openings times two lot dates
+
+    auto textsOf = [&](const char *element) {
+        QStringList found;
+        for (const QJsonObject &item : items(out, QString::fromLatin1(element)))
+            found.append(item["text"].toString());
+        return found;
+    };
+    QCOMPARE(textsOf("ppDBText20"), QStringList{QStringLiteral("3 - Câmara 3")});
+    QCOMPARE(textsOf("ppDBTextLinhaSeq"), (QStringList{"1", "1", "2", "3"}));
+    QCOMPARE(textsOf("ppDBCalc1"), (QStringList{"3", "1"}));
+    QCOMPARE(textsOf("ppDBText17"), QStringList{QStringLiteral("4")});
+    QCOMPARE(textsOf("ppDBText1"), (QStringList{"1", "2"}));
+    // the header is the chamber's first master row: the opening closed first
+    QCOMPARE(textsOf("ppDBText19"), QStringList{QStringLiteral("MATURAÇÃO")});
+    QCOMPARE(textsOf("ppDBText22"), QStringList{QStringLiteral("02/03/2026 18:00")});
+    const QJsonObject closing = items(out, QStringLiteral("ppDBText22")).first();
+    QCOMPARE(closing["font"]["size"].toDouble(), 8.0);
+    QVERIFY(closing["font"]["bold"].toBool());
+    // the date asked for, on every page, whatever the lots' own dates
+    QCOMPARE(textsOf("ppDBText8"), QStringList(2, QStringLiteral("02/03/2026")));
 }
 
 void tst_R08Window::noMasterRowShowsMessageOnly()
