@@ -192,6 +192,8 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         }
         down = std::move(set);
     }
+    // the column header heads the rows; a page that the summary runs onto alone goes without it
+    const RepeatChain summaryChain = chain;
     if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain && !down) {
         std::vector<Chunk> chunks = renderBand(*heading, report, xMm, chain, true);
         if (!chunks.empty()) {
@@ -379,10 +381,10 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         rows->gotoBookmark(*lastRow);
 
     if (Band *summary = report.band(Band::Type::Summary)) {
-        std::vector<Chunk> chunks = renderBand(*summary, report, xMm, chain, false);
+        std::vector<Chunk> chunks = renderBand(*summary, report, xMm, summaryChain, false);
         if (chunks.empty() && summary->startsNewPage() && summary->isVisible()) {
             chunks.emplace_back();
-            chunks.back().context = chain;
+            chunks.back().context = summaryChain;
         }
         if (!chunks.empty())
             chunks.front().newPageBefore = summary->startsNewPage();

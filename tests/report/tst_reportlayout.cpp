@@ -108,6 +108,7 @@ private slots:
     void hiddenElementsKeepTheOthersInPlace();
     void subReportContinuesAcrossPages();
     void totalsRowStaysWithTheLastRow();
+    void headingNotRepeatedOverTheSummaryAlone();
     void blankBelowTheLastItemDoesNotPushABand_data();
     void blankBelowTheLastItemDoesNotPushABand();
     void pageNumberOfCountResolvedAfterLastPage();
@@ -542,6 +543,29 @@ void tst_ReportLayout::totalsRowStaysWithTheLastRow()
         QVERIFY2(rows.first().page == 1, qPrintable(at));
         checkPagesClean(doc);
     }
+}
+
+void tst_ReportLayout::headingNotRepeatedOverTheSummaryAlone()
+{
+    // 47 rows fill the first page; the closing band (not kept with them) runs onto the next page
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    auto r = newReport(rowsOf({{1, 0, 0, QString()}}, keep));
+    Element *sub =
+        r->addBand(Band::Type::Detail, 5)->addSubReport(QStringLiteral("sides"), QRectF(0, 0, 190, 5));
+    Report *body = sub->subReport();
+    body->setPipeline(rowsOf(carcasses({1}, 1, 47), keep));
+    body->addBand(Band::Type::ColumnHeader, 6)
+        ->addLabel(QStringLiteral("heading"), QRectF(0, 0, 20, 5), "Seq.");
+    body->addBand(Band::Type::Detail, 5)->addDBText(QStringLiteral("seq"), QRectF(0, 0, 20, 4), "SEQ");
+    body->addBand(Band::Type::Summary, 10)
+        ->addLabel(QStringLiteral("legend"), QRectF(0, 0, 50, 10), QStringLiteral("Legenda"));
+
+    const Document doc = r->generate();
+    QCOMPARE(named(doc, QStringLiteral("seq")).last().page, 1);
+    const Placed legend = named(doc, QStringLiteral("legend")).first();
+    QCOMPARE(legend.page, 2);
+    QCOMPARE(legend.item.rectMm.top(), kBodyTop);
+    QCOMPARE(named(doc, QStringLiteral("heading")).size(), 1);
 }
 
 void tst_ReportLayout::blankBelowTheLastItemDoesNotPushABand_data()

@@ -259,10 +259,10 @@ void tst_R08PageLayout::summaryOverPagesKeepsCaptionsTotalsAndSignatures()
             QVERIFY2(heading != captions.end(), qPrintable(at));
             QVERIFY2(heading->y() < row.y(), qPrintable(at));
         }
+        // and only such pages: legends that run onto a page of their own go without them
         for (const Placed &caption : captions) {
             QVERIFY2(std::any_of(rows.begin(), rows.end(),
-                                 [&](const Placed &r) { return r.page == caption.page; }) ||
-                         caption.page > rows.last().page,
+                                 [&](const Placed &r) { return r.page == caption.page; }),
                      qPrintable(at));
         }
 
