@@ -2,8 +2,10 @@
 // report window offscreen and writes what its print path writes.
 #include "command.h"
 
+#include "db/dataset.h"
 #include "db/error.h"
 #include "forms/C_Print_Form7.h"
+#include "library/eventhandler.h"
 #include "library/library.h"
 #include "library/messages.h"
 #include "lookup/panel/filterpanel.h"
@@ -73,6 +75,8 @@ void applyPanel(FilterPanel &panel, const Options &o)
         if (!ok || !panel.selectLine(QVariant(id)))
             throw db::Error(
                 QStringLiteral("--line %1 is not a production line of the list").arg(o.value("line")));
+        // as when the user picks the line: its company's parameters are read again
+        library::EventHandler::run(&panel, [&panel] { panel.DBLookupComboBoxLinhaCloseUp(); });
     }
     if (o.contains(QStringLiteral("date"))) {
         const QDate date = QDate::fromString(o.value(QStringLiteral("date")), QStringLiteral("dd/MM/yyyy"));
@@ -117,6 +121,17 @@ Renderer phRegister(std::function<std::unique_ptr<TCF_Print_Form7>()> create)
                     w.setRgSituacaoItemIndex(int(index));
                 }
             }};
+}
+
+// CODIGO_EMPRESA of the line chosen in the window's filter panel; invalid when there is none.
+QVariant chosenLineCompany(TCF_Print_Form7 &window)
+{
+    const FilterPanel *panel = window.findChild<FilterPanel *>();
+    const db::DataSet *lines = panel ? panel->lineDataSet() : nullptr;
+    if (!lines || !lines->isActive() || lines->isEmpty() || !panel->lineKey().isValid())
+        return {};
+    const db::Field company = lines->fieldByName(QStringLiteral("CODIGO_EMPRESA"));
+    return company.isNull() ? QVariant() : company.asVariant();
 }
 
 const QHash<QString, Renderer> &renderers()
@@ -218,6 +233,14 @@ int runRender(const QStringList &args)
                 QTextStream(stderr) << "orven-reports render: " << e.message() << '\n';
                 code = cli::BadArguments;
             }
+            if (code == cli::Ok && !failed && !o.contains(QStringLiteral("company"))) {
+                // the session works for the company of the chosen line, as the host would have it:
+                // its logo heads the pages
+                if (const QVariant company = chosenLineCompany(*window); company.isValid())
+                    library::Library::setCompany(company.toDouble());
+            }
+            if (failed)
+                code = cli::Failure;
             if (code == cli::Ok) {
                 window->setOutputFile(QFileInfo(o.value(QStringLiteral("out"))).absoluteFilePath());
                 window->GuardClick(window->B_Visualiza, window->EventoVisualizaFilho);
