@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -euo pipefail
 pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
-      fonts-liberation poppler-utils clang-format)
+      fonts-liberation poppler-utils clang-format qt6-translations-l10n)
 if [ "${ORVEN_FUZZ_DEPS:-0}" = 1 ]; then pkgs+=(clang libclang-rt-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -63,7 +63,7 @@ double Field::asFloat() const
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        throw Error(QStringLiteral("'%1' não é um número válido").arg(v.toString()));
     return d;
 }
 
@@ -82,7 +82,7 @@ qint64 Field::asInteger() const
     bool ok = false;
     const qint64 i = v.toString().trimmed().toLongLong(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        throw Error(QStringLiteral("'%1' não é um número inteiro válido").arg(v.toString()));
     return i;
 }
 
@@ -100,7 +100,7 @@ QDateTime Field::asDateTime() const
         return daysToDateTime(v.toDouble());
     const QDateTime parsed = parseDateTime(v.toString());
     if (!parsed.isValid())
-        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+        throw Error(QStringLiteral("'%1' não é uma data e hora válida").arg(v.toString()));
     return parsed;
 }
 
@@ -119,7 +119,7 @@ bool Field::asBoolean() const
         return true;
     if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
-    throw Error(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
+    throw Error(QStringLiteral("'%1' não é um valor lógico válido").arg(v.toString()));
 }
 
 void Field::setValue(const QVariant &value) const

@@ -22,18 +22,36 @@ public:
 
     // The toolbar strip; descendants add their buttons here.
     QToolBar *ToolBar1() const;
-    // The area below the toolbar where a descendant lays out its own controls (setupUi on it).
+    // The window's whole client area, the toolbar strip included: a descendant places its controls
+    // in it at the positions its stored layout gives, counted from the top of the client area (the
+    // strip covers the first 37 pixels).
     QWidget *clientArea() const;
+
+    // Size of the client area (the window without its frame), fixed once the window is shown. Without
+    // a call, a minimum size given to clientArea() counts, or else the base window's 615 x 335.
+    void setClientSize(int widthPx, int heightPx);
+    QSize clientSize() const;
+
+    // The hint that multi-line boxes carry about Ctrl+Enter.
+    static const QString NewLineHint;
 
     // The window's key handler for Enter, typed while `focused` has the focus. Returns true when the
     // key was consumed (the control must not see it).
     bool FormKeyPress(QWidget *focused);
+    // Ctrl+Enter typed in a multi-line box starts a new line there (Enter alone moves on). Returns
+    // true when the key was used.
+    static bool newLineKeyPress(QWidget *focused);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TCF_Global_Form7> ui;
+    void prepareControls();
+    void focusFirstControl();
+
+    QSize m_clientSize;
     bool m_placed = false;
 };

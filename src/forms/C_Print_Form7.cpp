@@ -3,6 +3,7 @@
 #include "U_Preview7.h"
 #include "formslogging.h"
 #include "library/eventhandler.h"
+#include "library/formlook.h"
 #include "report/documentwriter.h"
 #include "report/report.h"
 #include "report/reporterror.h"
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 TCF_Print_Form7::TCF_Print_Form7(QWidget *parent) : TCF_Global_Form7(parent)
@@ -52,13 +54,16 @@ QToolButton *TCF_Print_Form7::addButton(const QString &name, const QString &capt
     button->setText(caption);
     button->setToolTip(hint);
     button->setStatusTip(hint);
-    button->setFixedSize(65, 26);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    button->setStyleSheet(QStringLiteral("color: navy;"));
+    library::FormLook::Glyph glyph = library::FormLook::Glyph::Exit;
+    if (name == QLatin1String("B_Visualiza"))
+        glyph = library::FormLook::Glyph::Preview;
+    else if (name == QLatin1String("B_Imprime"))
+        glyph = library::FormLook::Glyph::Print;
+    library::FormLook::styleToolButton(button, glyph, 12);
+    // A 26-pixel button cannot hold a legible caption under its glyph: the glyph goes beside it, and
+    // the button widens when the caption needs more than the layout's 65 pixels.
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFixedSize(std::max(65, button->sizeHint().width()), 26);
     ToolBar1()->addWidget(button);
     return button;
 }

@@ -6,6 +6,7 @@
 #include "libraryinstances.h"
 #include "librarylogging.h"
 #include "plantdb/embeddedbackend.h"
+#include "qttranslations.h"
 #include "reportwindowregistry.h"
 #include "settingstext.h"
 
@@ -80,6 +81,7 @@ void Library::start()
     if (s.started)
         return;
     ensureApplication();
+    QtTranslations::install();
     plantdb::registerEmbeddedBackend();
     try {
         // Windows bind their queries to the main connection: the session module comes first.
@@ -112,6 +114,7 @@ void Library::exit()
     ReportWindowRegistry::freeOpenWindows();
     releaseInstances();
     deliverDeferredDeletes();
+    QtTranslations::remove();
     s.started = false;
     s.connectionSet = false;
     if (QApplication *app = std::exchange(s.ownApplication, nullptr)) {

@@ -1,5 +1,8 @@
 #include "forms/C_Global_Form7.h"
 
+#include <QToolBar>
+#include <QToolButton>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,6 +44,10 @@ private slots:
     void enterInGridMovesTheColumn_data();
     void enterInGridMovesTheColumn();
     void otherKeysReachTheControl();
+    void firstControlHasTheFocusWhenShown();
+    void ctrlEnterStartsALineInMultiLineBoxesOnly_data();
+    void ctrlEnterStartsALineInMultiLineBoxesOnly();
+    void clientSizeCountsTheToolbar();
 
 private:
     QWidget *control(const QString &name) const { return m_form->findChild<QWidget *>(name); }
@@ -161,6 +168,66 @@ void tst_GlobalForm::otherKeysReachTheControl()
     QTest::keyClicks(memo, QStringLiteral("ab"));
     QVERIFY(memo->hasFocus());
     QCOMPARE(memo->toPlainText(), QStringLiteral("ab"));
+}
+
+void tst_GlobalForm::firstControlHasTheFocusWhenShown()
+{
+    QCOMPARE(m_form->focusWidget(), control(QStringLiteral("edit")));
+    QCOMPARE(QApplication::focusWidget(), control(QStringLiteral("edit")));
+}
+
+void tst_GlobalForm::ctrlEnterStartsALineInMultiLineBoxesOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hinted");
+    QTest::newRow("memo") << "memo"
+                          << "12\n7" << true;
+    QTest::newRow("rich memo") << "richMemo"
+                               << "12\n7" << true;
+    QTest::newRow("edit box keeps one line") << "edit"
+                                             << "127" << false;
+}
+
+void tst_GlobalForm::ctrlEnterStartsALineInMultiLineBoxesOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(bool, hinted);
+    QWidget *box = control(name);
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("12"));
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QVERIFY(box->hasFocus());
+    QString typed;
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        typed = memo->toPlainText();
+    else if (auto *memo = qobject_cast<QTextEdit *>(box))
+        typed = memo->toPlainText();
+    else
+        typed = qobject_cast<QLineEdit *>(box)->text();
+    QCOMPARE(typed, text);
+    QCOMPARE(box->toolTip().contains(TCF_Global_Form7::NewLineHint), hinted);
+}
+
+void tst_GlobalForm::clientSizeCountsTheToolbar()
+{
+    // The base window without a size of its own, and a window that gives one before showing.
+    QCOMPARE(m_form->size(), QSize(615, 335));
+    TCF_Global_Form7 form;
+    form.setClientSize(508, 435);
+    auto *edit = new QLineEdit(form.clientArea());
+    edit->setGeometry(115, 74, 100, 21);
+    auto *button = new QToolButton(form.ToolBar1());
+    form.ToolBar1()->addWidget(button);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), QSize(508, 435));
+    QCOMPARE(edit->mapTo(&form, QPoint(0, 0)), QPoint(115, 74));
+    QVERIFY(form.ToolBar1()->mapTo(&form, QPoint(0, form.ToolBar1()->height())).y() <= 37);
+    QCOMPARE(form.focusWidget(), edit);
 }
 
 QTEST_MAIN(tst_GlobalForm)

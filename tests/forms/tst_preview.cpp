@@ -239,11 +239,11 @@ void tst_Preview::pageBox_data()
     QTest::newRow("past the last page goes to the last") << "99" << 3 << "3" << noError;
     QTest::newRow("negative number goes to the first") << "-4" << 1 << "1" << noError;
     QTest::newRow("letters: conversion error, page kept") << "abc" << 2 << "abc"
-                                                          << "'abc' is not a valid integer value";
+                                                          << "'abc' não é um número inteiro válido";
     QTest::newRow("decimals: conversion error, page kept") << "2,5" << 2 << "2,5"
-                                                           << "'2,5' is not a valid integer value";
+                                                           << "'2,5' não é um número inteiro válido";
     QTest::newRow("too large for a whole number") << "99999999999" << 2 << "99999999999"
-                                                  << "'99999999999' is not a valid integer value";
+                                                  << "'99999999999' não é um número inteiro válido";
 }
 
 void tst_Preview::pageBox()

@@ -6,6 +6,7 @@
 #include "library/U_Global_Library.h"
 #include "library/databasehelpers.h"
 #include "library/eventhandler.h"
+#include "library/formlook.h"
 #include "library/messages.h"
 #include "linecombobox.h"
 #include "lookup/dialogs/C_PesquisaGlobal7Report.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
-#include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
 #include <algorithm>
@@ -37,6 +37,8 @@ struct Place
 
 struct PanelLayout
 {
+    // Right-aligned labels end here, whatever the face makes of their width.
+    int labelRight;
     Place Label1, DBLookupComboBoxLinha, Label2, cxDateEditDataAbate;
     Place lblDestino, edtDestinos, b_pesquisaDestino, lblDestinos;
     Place lblLote, edtLote, btnLote, txtLote;
@@ -45,23 +47,49 @@ struct PanelLayout
 
 // The pH register windows have the panel a little lower and to the right, with a wider date box.
 const PanelLayout R08Layout{
-    {36, 77},  {115, 74, 353, 21}, {42, 104},          {115, 100, 105, 21},
-    {58, 126}, {115, 126, 81, 72}, {198, 126, 23, 22}, {223, 129},
-    {90, 204}, {115, 203, 81, 72}, {198, 203, 23, 23}, {223, 206},
-    {75, 281}, {115, 280, 81, 72}, {199, 280, 23, 23}, {223, 283},
+    111,
+    {36, 77},
+    {115, 74, 353, 21},
+    {42, 104},
+    {115, 100, 105, 21},
+    {58, 126},
+    {115, 126, 81, 72},
+    {198, 126, 23, 22},
+    {223, 129},
+    {90, 204},
+    {115, 203, 81, 72},
+    {198, 203, 23, 23},
+    {223, 206},
+    {75, 281},
+    {115, 280, 81, 72},
+    {199, 280, 23, 23},
+    {223, 283},
 };
 const PanelLayout R10Layout{
-    {54, 87},   {133, 84, 353, 21}, {60, 114},          {133, 110, 140, 21},
-    {76, 137},  {133, 136, 81, 72}, {216, 136, 23, 22}, {241, 139},
-    {108, 215}, {133, 214, 81, 72}, {216, 214, 23, 23}, {241, 217},
-    {93, 292},  {133, 292, 81, 72}, {216, 291, 23, 23}, {241, 294},
+    129,
+    {54, 87},
+    {133, 84, 353, 21},
+    {60, 114},
+    {133, 110, 140, 21},
+    {76, 137},
+    {133, 136, 81, 72},
+    {216, 136, 23, 22},
+    {241, 139},
+    {108, 215},
+    {133, 214, 81, 72},
+    {216, 214, 23, 23},
+    {241, 217},
+    {93, 292},
+    {133, 292, 81, 72},
+    {216, 291, 23, 23},
+    {241, 294},
 };
 
-// The panel's own rectangle in the window: from its top-left control to the line picker's right
-// edge and the chamber box's bottom.
+// The panel's own rectangle in the window: from the window's left edge (a caption wider in this face
+// than in the layout's grows to the left) to the line picker's right edge and the chamber box's bottom.
 QRect panelRect(const PanelLayout &l)
 {
-    const int left = l.Label1.left;
+    const int left = 0;
     const int top = l.DBLookupComboBoxLinha.top;
     const int right = l.DBLookupComboBoxLinha.left + l.DBLookupComboBoxLinha.width;
     const int bottom = l.edtCamara.top + l.edtCamara.height;
@@ -116,9 +144,13 @@ void FilterPanel::buildControls()
     };
     auto label = [&](const QString &name, const QString &caption, const Place &at, bool rightAligned) {
         auto *l = new QLabel(caption, this);
-        if (rightAligned)
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         place(l, name, at);
+        if (rightAligned) {
+            // The stored left edge belongs to the layout's own face; the right edge is what lines
+            // the captions up against their controls.
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            l->move(layout.labelRight - origin.x() - l->width(), l->y());
+        }
         return l;
     };
     auto statusLabel = [&](const QString &name, const Place &at) {
@@ -135,8 +167,10 @@ void FilterPanel::buildControls()
         l->resize(l->minimumWidth(), l->height());
         return l;
     };
-    auto box = [&](const QString &name, const Place &at) {
+    auto box = [&](const QString &name, const Place &at, const QString &values) {
         auto *b = new QPlainTextEdit(this);
+        b->setToolTip(
+            QStringLiteral("%1, um por linha (F3 pesquisa).\nCtrl+Enter inicia uma nova linha.").arg(values));
         b->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         b->setLineWrapMode(QPlainTextEdit::NoWrap);
         b->setTabChangesFocus(true);
@@ -148,7 +182,7 @@ void FilterPanel::buildControls()
         auto *b = new QToolButton(this);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        b->setIcon(library::FormLook::icon(library::FormLook::Glyph::Find));
         place(b, name, at);
         return b;
     };
@@ -164,17 +198,17 @@ void FilterPanel::buildControls()
 
     lblDestino = label(QStringLiteral("lblDestino"), QStringLiteral("Habilitação"), layout.lblDestino,
                        m_family == Family::R08);
-    edtDestinos = box(QStringLiteral("edtDestinos"), layout.edtDestinos);
+    edtDestinos = box(QStringLiteral("edtDestinos"), layout.edtDestinos, QStringLiteral("Destinos"));
     b_pesquisaDestino = button(QStringLiteral("b_pesquisaDestino"), layout.b_pesquisaDestino);
     lblDestinos = statusLabel(QStringLiteral("lblDestinos"), layout.lblDestinos);
 
     lblLote = label(QStringLiteral("lblLote"), QStringLiteral("Lote"), layout.lblLote, true);
-    edtLote = box(QStringLiteral("edtLote"), layout.edtLote);
+    edtLote = box(QStringLiteral("edtLote"), layout.edtLote, QStringLiteral("Lotes"));
     btnLote = button(QStringLiteral("btnLote"), layout.btnLote);
     txtLote = statusLabel(QStringLiteral("txtLote"), layout.txtLote);
 
     lblCamara = label(QStringLiteral("lblCamara"), QStringLiteral("Câmara"), layout.lblCamara, true);
-    edtCamara = box(QStringLiteral("edtCamara"), layout.edtCamara);
+    edtCamara = box(QStringLiteral("edtCamara"), layout.edtCamara, QStringLiteral("Câmaras"));
     btnCamara = button(QStringLiteral("btnCamara"), layout.btnCamara);
     txtCamara = statusLabel(QStringLiteral("txtCamara"), layout.txtCamara);
 
@@ -279,7 +313,19 @@ void FilterPanel::checkSlaughterDate() const
     const QString text = cxDateEditDataAbate->text();
     const bool anyDigit = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
     if (anyDigit && !slaughterDate().isValid())
-        throw db::Error(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw db::Error(QStringLiteral("'%1' não é uma data válida").arg(text));
+}
+
+QDate FilterPanel::requireSlaughterDate()
+{
+    try {
+        checkSlaughterDate();
+    } catch (...) {
+        cxDateEditDataAbate->setFocus(Qt::OtherFocusReason);
+        cxDateEditDataAbate->selectAll();
+        throw;
+    }
+    return slaughterDate();
 }
 
 QVariant FilterPanel::currentCompanyCode() const
@@ -525,7 +571,8 @@ bool FilterPanel::eventFilter(QObject *watched, QEvent *event)
         // Leaving for another window (a lookup, a menu) is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == cxDateEditDataAbate)
+            // A run takes the focus away by itself (OtherFocusReason) and checks the date on its own.
+            if (watched == cxDateEditDataAbate && reason != Qt::OtherFocusReason)
                 library::EventHandler::run(this, [this] { checkSlaughterDate(); });
             else if (watched == edtDestinos)
                 library::EventHandler::run(this, [this] { edtDestinosExit(); });

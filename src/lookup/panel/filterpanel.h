@@ -60,6 +60,10 @@ public:
     // The slaughter date; a null date while the box is empty or holds no valid date.
     QDate slaughterDate() const;
     void setSlaughterDate(QDate date);
+    // What a report run reads: the slaughter date, or a null date for an empty box. Digits that make
+    // no day throw db::Error ("'31/02/2026' não é uma data válida") with the focus put back in the
+    // date box, before anything is queried.
+    QDate requireSlaughterDate();
 
     // The statements the pickers hand the lookup. companyCode and slaughterDate come from the panel,
     // never from typed text; a missing one makes the statement find nothing.

@@ -52,7 +52,7 @@ QStringList boxLines(const QPlainTextEdit *box)
 int lineToInteger(const QString &line)
 {
     const auto fail = [&line]() -> int {
-        throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(line));
+        throw db::Error(QStringLiteral("'%1' não é um número inteiro válido").arg(line));
     };
     qsizetype i = 0;
     while (i < line.size() && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))

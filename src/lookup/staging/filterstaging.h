@@ -29,8 +29,8 @@ void stageLots(const QStringList &lines, FilterFields &fields);
 void stageChambers(const QStringList &lines, FilterFields &fields);
 
 // The number a lot or chamber line stands for: leading blanks and a sign are accepted; trailing blanks,
-// any other character or a value outside 32 bits are not. Throws db::Error("'<text>' is not a valid
-// integer value").
+// any other character or a value outside 32 bits are not. Throws db::Error("'<text>' não é um número
+// inteiro válido").
 int lineToInteger(const QString &line);
 
 // Summary text of a list: the non-blank lines joined by ", ", or "<Todas>" when there is none.

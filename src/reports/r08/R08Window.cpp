@@ -23,9 +23,8 @@ R08Window::R08Window(R08DataModule::Version version, const QString &name, const 
 {
     setObjectName(name);
     setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
+    setClientSize(508, 435);
     QWidget *client = clientArea();
-    // the panel and the switches are placed in the client area's own coordinates
-    client->setMinimumSize(508, 435);
     panel = new FilterPanel(FilterPanel::Family::R08, client);
     panel->setLineDataSet(&m_dm->cds_LinhaProducao);
     // choosing a line re-reads its company's parameters: issue date and the chamber-total caption
@@ -120,13 +119,14 @@ void R08Window::FormShow()
 void R08Window::B_VisualizaClick(QObject *Sender)
 {
     TCF_Print_Form7::B_VisualizaClick(Sender);
+    // A date the calendar does not have stops the run before anything is staged or queried.
+    const QDate data = panel->requireSlaughterDate();
     staging::stageDestinations(staging::boxLines(panel->edtDestinos), filtros);
     staging::stageLots(staging::boxLines(panel->edtLote), filtros);
     R08PageLayout::showSignatures(m_ppRel, chkExibirAssinatura->isChecked());
     const QList<int> camaras = R08DataModule::PrepararFiltroCamaras(staging::boxLines(panel->edtCamara));
 
     const double linha = linhaSelecionada();
-    const QDate data = panel->slaughterDate();
     m_dm->AbrirRelatorio(linha, data, filtros.filtrarProcedencia, filtros.filtrarLote);
     if (m_dm->cds_Relatorio.isEmpty()) {
         library::Messages::information(SemDados, this);

@@ -11,6 +11,8 @@
 #include "lookup/panel/linecombobox.h"
 #include "plantdb/fixturebuilder.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -179,6 +181,7 @@ void tst_FilterPanel::initTestCase()
 
 void tst_FilterPanel::init()
 {
+    m_panel->DBLookupComboBoxLinha->hidePopup();
     m_panel->DBLookupComboBoxLinha->setCurrentIndex(0);
     m_panel->setSlaughterDate(SlaughterDay);
     for (int picker : {Destinations, Lots, Chambers}) {
@@ -405,7 +408,7 @@ void tst_FilterPanel::badLineStopsThePickerAndLosesNothing()
     button(picker)->click();
     QCOMPARE(messages.messages().size(), 1);
     QCOMPARE(messages.messages().first().kind, Messages::Kind::Error);
-    QCOMPARE(messages.messages().first().text, QStringLiteral("'4x' is not a valid integer value"));
+    QCOMPARE(messages.messages().first().text, QStringLiteral("'4x' não é um número inteiro válido"));
     QVERIFY(!watch.opened);
     QCOMPARE(box(picker)->toPlainText(), listed);
     QCOMPARE(staged(key), QVariantList{3});
@@ -413,46 +416,87 @@ void tst_FilterPanel::badLineStopsThePickerAndLosesNothing()
 
 void tst_FilterPanel::lineCloseUpRefreshesIssueDate_data()
 {
+    QTest::addColumn<int>("from");
     QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<int>("company");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("company printing the issue date") << 0 << 12 << true;
-    QTest::newRow("company not printing it") << 1 << 13 << false;
-    QTest::newRow("company without parameters") << 2 << 14 << false;
+    // Each row leaves a line whose company gives the other answer, so a check that read the line
+    // left behind would fail.
+    QTest::newRow("mouse: to a company not printing it") << 0 << 1 << "mouse" << 13 << false;
+    QTest::newRow("mouse: to the company printing it") << 1 << 0 << "mouse" << 12 << true;
+    QTest::newRow("Enter in the list: company without parameters") << 0 << 2 << "list keys" << 14 << false;
+    QTest::newRow("Enter in the list: company printing it") << 2 << 0 << "list keys" << 12 << true;
+    QTest::newRow("arrow key on the closed list") << 0 << 1 << "arrow" << 13 << false;
+    // A blank opens the list, so the user types the start of the line: the next line starting so.
+    QTest::newRow("typing a letter") << 0 << 1 << "typing" << 13 << false;
 }
 
 void tst_FilterPanel::lineCloseUpRefreshesIssueDate()
 {
+    QFETCH(int, from);
     QFETCH(int, line);
+    QFETCH(QString, how);
     QFETCH(int, company);
     QFETCH(bool, printed);
     Messages::Recorder messages;
-    m_panel->DBLookupComboBoxLinha->setCurrentIndex(line == 0 ? 1 : 0);
+    LineComboBox *picker = m_panel->DBLookupComboBoxLinha;
+    if (!m_panel->isVisible()) {
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    }
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    picker->setCurrentIndex(from);
+    picker->setFocus(Qt::OtherFocusReason);
     QSignalSpy changed(m_panel.get(), &FilterPanel::lineChanged);
     QSignalSpy refreshed(m_panel.get(), &FilterPanel::issueDateRefreshed);
     m_panel->ImprimiDataEmissao = !printed;
 
-    m_panel->DBLookupComboBoxLinha->showPopup();
-    m_panel->DBLookupComboBoxLinha->setCurrentIndex(line);
-    m_panel->DBLookupComboBoxLinha->hidePopup();
+    if (how == QLatin1String("mouse") || how == QLatin1String("list keys")) {
+        picker->showPopup();
+        QAbstractItemView *list = picker->view();
+        QTRY_VERIFY(list->isVisible());
+        const QModelIndex item = list->model()->index(line, 0);
+        if (how == QLatin1String("mouse")) {
+            const QPoint at = list->visualRect(item).center();
+            QTest::mouseMove(list->viewport(), at);
+            list->setCurrentIndex(item);
+            // A release right after the list opened belongs to the click that opened it.
+            QTest::qWait(QApplication::doubleClickInterval() + 50);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            list->setCurrentIndex(item);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+    } else if (how == QLatin1String("arrow")) {
+        QTest::keyClick(picker, Qt::Key_Down);
+    } else {
+        QTest::keyClicks(picker, QStringLiteral("A"));
+    }
 
+    QTRY_VERIFY(!refreshed.isEmpty());
+    QTest::qWait(20);
+    QCOMPARE(picker->currentIndex(), line);
     QVERIFY(messages.texts().isEmpty());
     QCOMPARE(m_lines->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), company);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.first().first(), m_panel->lineKey());
+    QCOMPARE(changed.last().first(), m_panel->lineKey());
     QCOMPARE(m_panel->ImprimiDataEmissao, printed);
-    QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(refreshed.last().first().toBool(), printed);
 
     // Closing the list without a change refreshes the flag all the same; hiding a list that was
     // never opened is no close-up.
     m_panel->ImprimiDataEmissao = !printed;
-    m_panel->DBLookupComboBoxLinha->hidePopup();
-    QCOMPARE(m_panel->ImprimiDataEmissao, !printed);
-    m_panel->DBLookupComboBoxLinha->showPopup();
-    m_panel->DBLookupComboBoxLinha->hidePopup();
+    const qsizetype closeUps = refreshed.size();
+    picker->hidePopup();
+    QTest::qWait(20);
+    QCOMPARE(refreshed.size(), closeUps);
+    picker->showPopup();
+    QTRY_VERIFY(picker->view()->isVisible());
+    QTest::keyClick(picker->view(), Qt::Key_Escape);
+    QTRY_COMPARE(refreshed.size(), closeUps + 1);
     QCOMPARE(m_panel->ImprimiDataEmissao, printed);
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(refreshed.size(), 2);
 }
 
 void tst_FilterPanel::leavingABoxRefreshesItsLabel_data()
@@ -494,8 +538,8 @@ void tst_FilterPanel::leavingTheDateBoxWithNoSuchDayIsAnError_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("errors");
-    QTest::newRow("no such day") << "31/02/2026" << QStringList{"'31/02/2026' is not a valid date"};
-    QTest::newRow("half typed") << "02/03/2" << QStringList{"'02/03/2' is not a valid date"};
+    QTest::newRow("no such day") << "31/02/2026" << QStringList{"'31/02/2026' não é uma data válida"};
+    QTest::newRow("half typed") << "02/03/2" << QStringList{"'02/03/2' não é uma data válida"};
     QTest::newRow("empty box is no date, not an error") << "" << QStringList{};
     QTest::newRow("a real day") << "02/03/2026" << QStringList{};
 }
@@ -534,6 +578,18 @@ void tst_FilterPanel::familiesPlaceThePanelApart()
     QCOMPARE(windowRect(r10, r10.cxDateEditDataAbate).width(), 140);
     QCOMPARE(windowRect(r08, r08.cxDateEditDataAbate).width(), 105);
     QCOMPARE(r10.findChild<QWidget *>(QStringLiteral("btnCamara"))->pos() + r10.pos(), QPoint(216, 291));
+    // Right-aligned captions end where the layouts have them end, whatever the face; the pH
+    // register's "Habilitação" starts where its layout has it start.
+    for (const char *name : {"Label1", "Label2", "lblLote", "lblCamara"}) {
+        const QRect r08Caption = windowRect(r08, r08.findChild<QWidget *>(QLatin1String(name)));
+        const QRect r10Caption = windowRect(r10, r10.findChild<QWidget *>(QLatin1String(name)));
+        QCOMPARE(r08Caption.x() + r08Caption.width(), 111);
+        QCOMPARE(r10Caption.x() + r10Caption.width(), 129);
+    }
+    const QRect r08Destino = windowRect(r08, r08.lblDestino);
+    QCOMPARE(r08Destino.x() + r08Destino.width(), 111);
+    QCOMPARE(windowRect(r10, r10.lblDestino).topLeft(), QPoint(76, 137));
+    QCOMPARE(windowRect(r10, r10.Label1).y(), 87);
 }
 
 QTEST_MAIN(tst_FilterPanel)

@@ -115,7 +115,7 @@ void tst_FilterStaging::badLotLineKeepsWhatWasStaged()
         staging::stageLots({"5", "12 ", "7"}, fields);
         QFAIL("a lot line with a trailing blank must not convert");
     } catch (const db::Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("'12 ' is not a valid integer value"));
+        QCOMPARE(e.message(), QStringLiteral("'12 ' não é um número inteiro válido"));
     }
     QCOMPARE(staged(staging::LotKey, QStringLiteral("NUMERO")), ints({5}));
     QCOMPARE(fields.filtrarLote, qint16(1));
