@@ -5,6 +5,7 @@
 #include "library/U_Global_Library.h"
 #include "library/eventhandler.h"
 #include "library/libraryinstanceregistrar.h"
+#include "lookuplook.h"
 #include "lookupmenus.h"
 #include "ui_C_PesquisaGlobal7.h"
 
@@ -45,6 +46,7 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection &connection, QWidget *pare
     ui->setupUi(this);
     ui->B_Tabela->setVisible(false);
     ui->ComboBox2->addItems(SearchClause::operators());
+    lookup::applyLookupLook(this, ui->B_OK, ui->B_Cancela, ui->B_Localiza, ui->ComboBox2);
 
     cdsMain.setQuery(&query);
     DataSource1.setDataSet(&cdsMain);

@@ -4,9 +4,11 @@
 #include "db/error.h"
 #include "library/U_Global_Library.h"
 #include "library/eventhandler.h"
+#include "library/formlook.h"
 #include "library/libraryinstanceregistrar.h"
 #include "library/messages.h"
 #include "lookuplogging.h"
+#include "lookuplook.h"
 #include "lookupmenus.h"
 #include "ui_C_PesquisaGlobal7Report.h"
 
@@ -49,7 +51,18 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, Q
 {
     ui->setupUi(this);
     ui->B_Tabela->setVisible(false);
+    using library::FormLook;
+    const std::pair<QToolButton *, FormLook::Glyph> tickButtons[] = {
+        {ui->b_SelecionarTodos, FormLook::Glyph::SelectAll},
+        {ui->b_DesmarcarTodos, FormLook::Glyph::ClearAll},
+        {ui->b_InverterSelecao, FormLook::Glyph::InvertSelection}};
+    for (const auto &[button, glyph] : tickButtons) {
+        button->setIcon(FormLook::icon(glyph));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
     ui->ComboBox2->addItems(SearchClause::operators());
+    lookup::applyLookupLook(this, ui->B_OK, ui->B_Cancela, ui->B_Localiza, ui->ComboBox2);
 
     cdsMain.setQuery(&query);
     DataSource1.setDataSet(&cdsMain);
@@ -160,7 +173,7 @@ std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
         }
     } catch (const std::exception &e) {
         // The pickers treat a lookup that could not open like a cancel; the user sees nothing.
-        qCWarning(lookup::lcLookup) << "lookup closed without a list:" << e.what();
+        qCInfo(lookup::lcLookup) << "lookup closed without a list:" << e.what();
     }
     resetParametrosPesquisa();
     cdsMain.close();

@@ -18,19 +18,31 @@ public:
     void setDataSetModel(DataSetTableModel *model);
     DataSetTableModel *dataSetModel() const { return m_model; }
 
-    // Columns share the grid's width (true) or take the width of their contents (false).
+    // The tick-box column keeps its width; every column can be resized by dragging its border.
+    static constexpr int TickColumnWidthPx = 41;
+
+    // Columns share the grid's width (true) or take the width of their contents (false). Either
+    // way the tick-box column is TickColumnWidthPx wide and the user may drag any border.
     void setAutoColumnWidth(bool on);
 
 signals:
     void titleClicked(int column);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void shareWidth();
+
     void applyVisibility();
     void followCursor();
     void onCurrentChanged(const QModelIndex &current);
 
     DataSetTableModel *m_model = nullptr;
     bool m_syncing = false;
+    bool m_autoWidth = true;
+    bool m_userResized = false;
+    bool m_sizing = false;
 };
 
 } // namespace lookup

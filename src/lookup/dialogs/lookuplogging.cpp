@@ -1,5 +1,5 @@
 #include "lookuplogging.h"
 
 namespace lookup {
-Q_LOGGING_CATEGORY(lcLookup, "orven.lookup")
+Q_LOGGING_CATEGORY(lcLookup, "orven.lookup", QtWarningMsg)
 }

@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -54,6 +55,7 @@ private slots:
     void failureInsideOpenEndsQuietly_data();
     void failureInsideOpenEndsQuietly();
     void singleSelectionReturnsCurrentRow();
+    void gridFitsTheTickColumnAndLetsColumnsResize();
 
 private:
     template <typename T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
@@ -393,6 +395,37 @@ void tst_PesquisaGlobal7Report::singleSelectionReturnsCurrentRow()
     QCOMPARE(shown, (QList<int>{1, 2}));
     QVERIFY(!ticks);
     QCOMPARE(m_result, std::optional<QStringList>(QStringList{"EXP"}));
+}
+
+void tst_PesquisaGlobal7Report::gridFitsTheTickColumnAndLetsColumnsResize()
+{
+    int tickWidth = 0;
+    int dataWidth = 0;
+    QList<QHeaderView::ResizeMode> modes;
+    int operatorWidth = 0;
+    int operatorNeeds = 0;
+    bool findButtonFocusable = true;
+    openDestinations([&] {
+        auto *grid = child<QTableView>("cxGrid1");
+        tickWidth = grid->columnWidth(0);
+        dataWidth = grid->columnWidth(1);
+        for (int c : visibleColumns())
+            modes << grid->horizontalHeader()->sectionResizeMode(c);
+        auto *operators = child<QComboBox>("ComboBox2");
+        operators->setCurrentText(QStringLiteral("Contendo"));
+        operatorWidth = operators->width();
+        operatorNeeds = operators->sizeHint().width();
+        findButtonFocusable = child<QToolButton>("B_Localiza")->focusPolicy() & Qt::TabFocus;
+        m_dialog->B_CancelaClick();
+    });
+    QCOMPARE(tickWidth, 41);
+    // The two data columns share what the tick column leaves.
+    QVERIFY2(dataWidth > 100, qPrintable(QString::number(dataWidth)));
+    for (QHeaderView::ResizeMode mode : modes)
+        QCOMPARE(mode, QHeaderView::Interactive);
+    QVERIFY2(operatorWidth >= operatorNeeds,
+             qPrintable(QStringLiteral("%1 < %2").arg(operatorWidth).arg(operatorNeeds)));
+    QVERIFY(!findButtonFocusable);
 }
 
 QTEST_MAIN(tst_PesquisaGlobal7Report)
