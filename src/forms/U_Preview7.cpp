@@ -3,17 +3,22 @@
 #include "db/error.h"
 #include "formslogging.h"
 #include "library/eventhandler.h"
+#include "library/formlook.h"
 #include "library/modalwindow.h"
+#include "previewsearchbar.h"
+#include "previewsidepanel.h"
 #include "report/report.h"
 #include "report/viewer/printdocument.h"
 #include "report/viewer/viewer.h"
 #include "ui_U_Preview7.h"
 
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
-#include <QStyle>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -66,10 +71,6 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     SpeedButton5 = ui->SpeedButton5;
     SpeedButton6 = ui->SpeedButton6;
 
-    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
-    SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
-    SpeedButton6->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
     ppViewer1->setPageMarginPx(30);
 
     PopupMenu1 = new QMenu(this);
@@ -84,6 +85,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     Sair1 = addMenuItem(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+    buildLookAndPanels();
 
     using library::EventHandler;
     connect(Imprime1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Imprime1Click(); }));
@@ -174,7 +176,7 @@ int TCF_Preview7::pageBoxValue() const
     bool ok = false;
     const int value = QLocale().toInt(text.trimmed(), &ok);
     if (!ok)
-        throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw db::Error(QStringLiteral("'%1' não é um número inteiro válido").arg(text));
     return value;
 }
 
@@ -370,4 +372,69 @@ bool TCF_Preview7::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TCF_Preview7::buildLookAndPanels()
+{
+    using library::FormLook;
+    FormLook::applyFormFont(this);
+    FormLook::styleToolButton(B_Sair, FormLook::Glyph::Exit, 32);
+    FormLook::styleToolButton(B_Imprime, FormLook::Glyph::Print, 32);
+    const std::pair<QToolButton *, FormLook::Glyph> paging[] = {{SpeedButton3, FormLook::Glyph::FirstPage},
+                                                                {SpeedButton4, FormLook::Glyph::PreviousPage},
+                                                                {SpeedButton5, FormLook::Glyph::NextPage},
+                                                                {SpeedButton6, FormLook::Glyph::LastPage}};
+    for (const auto &[button, glyph] : paging) {
+        button->setIcon(FormLook::icon(glyph));
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+
+    // The viewer shares its place with the side panel, under the search bar.
+    auto *area = new QWidget(this);
+    auto *areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->setSpacing(0);
+    searchBar = new PreviewSearchBar(ppViewer1, area);
+    auto *splitter = new QSplitter(Qt::Horizontal, area);
+    splitter->setObjectName(QStringLiteral("PreviewSplitter"));
+    layout()->replaceWidget(ppViewer1, area);
+    sidePanel = new PreviewSidePanel(ppViewer1, splitter);
+    splitter->addWidget(sidePanel);
+    splitter->addWidget(ppViewer1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({190, 800});
+    splitter->setChildrenCollapsible(false);
+    areaLayout->addWidget(searchBar);
+    areaLayout->addWidget(splitter, 1);
+
+    auto addButton = [this](const QString &name, const QString &caption, const QString &hint,
+                            FormLook::Glyph glyph) {
+        auto *button = new QToolButton(ui->ToolBar1);
+        button->setObjectName(name);
+        button->setText(caption);
+        button->setToolTip(hint);
+        button->setMinimumSize(50, 50);
+        FormLook::styleToolButton(button, glyph, 32);
+        auto *bar = static_cast<QHBoxLayout *>(ui->ToolBar1->layout());
+        bar->insertWidget(bar->indexOf(ui->Panel3) + 1, button);
+        return button;
+    };
+    B_Localizar =
+        addButton(QStringLiteral("B_Localizar"), QStringLiteral("&Localizar"),
+                  QStringLiteral("Localizar um texto no relatório (Ctrl+F)"), FormLook::Glyph::Find);
+    B_Painel = addButton(QStringLiteral("B_Painel"), QStringLiteral("Pai&nel"),
+                         QStringLiteral("Mostrar ou ocultar a estrutura e as miniaturas das páginas"),
+                         FormLook::Glyph::SidePanel);
+    B_Painel->setCheckable(true);
+    B_Painel->setChecked(true);
+    connect(B_Painel, &QToolButton::toggled, sidePanel, &QWidget::setVisible);
+
+    Localizar1 = new QAction(QStringLiteral("Localizar ..."), this);
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence::Find);
+    Localizar1->setShortcutContext(Qt::WindowShortcut);
+    PopupMenu1->insertAction(Irparapgina1, Localizar1);
+    addAction(Localizar1);
+    connect(Localizar1, &QAction::triggered, searchBar, &PreviewSearchBar::open);
+    connect(B_Localizar, &QToolButton::clicked, searchBar, &PreviewSearchBar::open);
 }

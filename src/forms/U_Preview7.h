@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
+class PreviewSearchBar;
+class PreviewSidePanel;
 
 namespace report {
 class Report;
@@ -84,6 +86,14 @@ public:
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
 
+    // Beyond the stored layout: the side panel with the outline and the thumbnails (toolbar button
+    // B_Painel hides and shows it) and the text search (B_Localizar, Ctrl+F).
+    PreviewSidePanel *sidePanel = nullptr;
+    PreviewSearchBar *searchBar = nullptr;
+    QToolButton *B_Painel = nullptr;
+    QToolButton *B_Localizar = nullptr;
+    QAction *Localizar1 = nullptr;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -92,6 +102,8 @@ private:
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut);
     void showPageInBox(int page);
     bool isMenuShortcut(const QKeyEvent *key) const;
+    // The look of the window and its side panel and search; called once from the constructor.
+    void buildLookAndPanels();
 
     std::unique_ptr<Ui::TCF_Preview7> ui;
     ReportGenerator m_generate;

@@ -1,3 +1,3 @@
 #include "formslogging.h"
 
-Q_LOGGING_CATEGORY(lcForms, "orven.forms")
+Q_LOGGING_CATEGORY(lcForms, "orven.forms", QtWarningMsg)

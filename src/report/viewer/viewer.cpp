@@ -38,11 +38,13 @@ void Viewer::setDocument(const Document &document)
     const double zoomBefore = m_zoomPercent;
     m_document = document;
     m_page = m_document.pageCount() > 0 ? 1 : 0;
+    m_highlightPage = 0;
     invalidateCache();
     updateLayout();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+    emit documentChanged();
     emit pageChanged(m_page);
     updateStatusText();
     // A report on other paper fits the window at another zoom.
@@ -279,6 +281,41 @@ void Viewer::renderCache(const QRect &visiblePagePart)
     emit pageRendered(m_page);
 }
 
+QRect Viewer::viewportRectOf(const QRectF &rectMm) const
+{
+    const QRect pageRect = pageRectInViewport();
+    const double scaleX = logicalDpiX() * m_zoomPercent / 100.0 / MmPerInch;
+    const double scaleY = logicalDpiY() * m_zoomPercent / 100.0 / MmPerInch;
+    return QRectF(pageRect.left() + rectMm.left() * scaleX, pageRect.top() + rectMm.top() * scaleY,
+                  rectMm.width() * scaleX, rectMm.height() * scaleY)
+        .toAlignedRect();
+}
+
+void Viewer::showHighlight(int page, const QRectF &rectMm)
+{
+    m_highlightPage = page;
+    m_highlightMm = rectMm;
+    if (page != m_page)
+        goToPage(page);
+    // Bring the mark into view, a third of the way down the screen when the page has to scroll.
+    const QRect mark = viewportRectOf(rectMm);
+    const int margin = viewport()->height() / 3;
+    if (mark.top() < 0 || mark.bottom() > viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + mark.top() - margin);
+    if (mark.left() < 0 || mark.right() > viewport()->width())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + mark.left() -
+                                        viewport()->width() / 3);
+    viewport()->update();
+}
+
+void Viewer::clearHighlight()
+{
+    if (m_highlightPage == 0)
+        return;
+    m_highlightPage = 0;
+    viewport()->update();
+}
+
 void Viewer::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
@@ -298,6 +335,13 @@ void Viewer::paintEvent(QPaintEvent *)
     painter.drawImage(pageRect.topLeft() + m_cacheRect.topLeft(), m_cache);
     painter.setPen(palette().color(QPalette::Shadow));
     painter.drawRect(pageRect.adjusted(-1, -1, 0, 0));
+    if (m_highlightPage == m_page) {
+        // Drawn over the cached page, so marking a hit never redraws the page itself.
+        const QRect mark = viewportRectOf(m_highlightMm).adjusted(-2, -1, 2, 1);
+        painter.fillRect(mark, QColor(255, 200, 0, 90));
+        painter.setPen(QPen(QColor(230, 120, 0), 2));
+        painter.drawRect(mark);
+    }
 }
 
 void Viewer::resizeEvent(QResizeEvent *event)

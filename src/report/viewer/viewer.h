@@ -54,6 +54,15 @@ public:
     bool isAtTop() const;
     bool isAtBottom() const;
 
+    // A part of one page marked on screen (a search hit), in millimetres from the page's corner.
+    // Showing it goes to its page and scrolls it into view; the mark stays until cleared.
+    void showHighlight(int page, const QRectF &rectMm);
+    void clearHighlight();
+    int highlightPage() const { return m_highlightPage; }
+    QRectF highlightRectMm() const { return m_highlightMm; }
+    // Where a rectangle of the current page lies in the viewport, in pixels.
+    QRect viewportRectOf(const QRectF &rectMm) const;
+
 public slots:
     void setZoomMode(report::Viewer::ZoomMode mode);
     // 100 % is the page's true size on the screen; clamped to Minimum/MaximumZoomPercent.
@@ -84,6 +93,8 @@ public slots:
     bool print();
 
 signals:
+    // A new document is on show (also emitted by clear()).
+    void documentChanged();
     void pageChanged(int page);
     void zoomChanged(double percent);
     void statusChanged(const QString &text);
@@ -114,6 +125,8 @@ private:
     int m_pageMarginPx = 30;
     QString m_statusText;
     bool m_updatingLayout = false;
+    int m_highlightPage = 0;
+    QRectF m_highlightMm;
 
     // The cache holds part (usually all) of one page at one size; any change of these misses it.
     QImage m_cache;
