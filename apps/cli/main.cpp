@@ -32,8 +32,28 @@ static void printUsage()
         err << "  orven-reports " << c.name << ' ' << c.usage << '\n';
 }
 
+// Qt's platform plug-ins talk on a headless run ("QStandardPaths: XDG_RUNTIME_DIR not set", "This
+// plugin does not support propagateSizeHints()"); the command line prints its own output and errors
+// only. Setting QT_LOGGING_RULES brings every message back.
+static QtMessageHandler qtHandler = nullptr;
+
+static void quietPlatformMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QLatin1String noise[] = {QLatin1String("XDG_RUNTIME_DIR"),
+                                          QLatin1String("propagateSizeHints")};
+    if (type != QtCriticalMsg && type != QtFatalMsg) {
+        for (const QLatin1String &text : noise) {
+            if (message.contains(text))
+                return;
+        }
+    }
+    qtHandler(type, context, message);
+}
+
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qtHandler = qInstallMessageHandler(quietPlatformMessages);
     // The report windows run offscreen here; a display is never needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -42,7 +42,7 @@ private:
 void keep(const char *exportName, const QString &message)
 {
     lastErrorText() = message.toUtf8();
-    qCWarning(lcLibrary).noquote() << exportName << "failed:" << message;
+    qCInfo(lcLibrary).noquote() << exportName << "failed:" << message;
 }
 
 } // namespace

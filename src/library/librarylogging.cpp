@@ -1,5 +1,5 @@
 #include "librarylogging.h"
 
 namespace library {
-Q_LOGGING_CATEGORY(lcLibrary, "orven.library", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLibrary, "orven.library", QtWarningMsg)
 } // namespace library

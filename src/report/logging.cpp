@@ -1,5 +1,5 @@
 #include "logging.h"
 
 namespace report {
-Q_LOGGING_CATEGORY(lcReport, "orven.report")
+Q_LOGGING_CATEGORY(lcReport, "orven.report", QtWarningMsg)
 } // namespace report

@@ -29,7 +29,7 @@
 #include <cmath>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcDemo, "orven.plantdb.demo", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDemo, "orven.plantdb.demo", QtWarningMsg)
 
 namespace plantdb {
 
