@@ -40,9 +40,8 @@ R10ReportWindow::R10ReportWindow(const QString &reportName, QWidget *parent)
       m_ppRelatorio(reportName)
 {
     setWindowTitle(QStringLiteral("R10 - Registro de pH em Meias Carcaças"));
+    setClientSize(560, 502);
     QWidget *client = clientArea();
-    // the panel and "Situação" are placed in the client area's own coordinates
-    client->setMinimumSize(560, 460);
     panel = new FilterPanel(FilterPanel::Family::R10, client);
     panel->setLineDataSet(&m_dm->cds_LinhaProducao);
     connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) { ImprimiDataEmissao = on; });
@@ -168,6 +167,8 @@ void R10ReportWindow::B_VisualizaClick(QObject *Sender)
 
 bool R10ReportWindow::prepareRun()
 {
+    // A date the calendar does not have stops the run before anything is staged or queried.
+    panel->requireSlaughterDate();
     const QStringList camaras = staging::boxLines(panel->edtCamara);
     const QStringList lotes = staging::boxLines(panel->edtLote);
     exigirNumerosInteiros(camaras, QStringLiteral("Câmara"));
