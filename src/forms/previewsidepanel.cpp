@@ -50,6 +50,14 @@ PreviewSidePanel::PreviewSidePanel(report::Viewer *viewer, QWidget *parent)
     connect(m_outline, &QAbstractItemView::activated, this, &PreviewSidePanel::choose);
     connect(m_thumbnails, &QAbstractItemView::clicked, this, &PreviewSidePanel::choose);
     connect(m_thumbnails, &QAbstractItemView::activated, this, &PreviewSidePanel::choose);
+    // A tab that was hidden could not scroll while the pages turned: it catches up when shown.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        for (QAbstractItemView *view :
+             {static_cast<QAbstractItemView *>(m_outline), static_cast<QAbstractItemView *>(m_thumbnails)}) {
+            if (view->currentIndex().isValid())
+                view->scrollTo(view->currentIndex());
+        }
+    });
     connect(m_viewer, &report::Viewer::documentChanged, this, &PreviewSidePanel::takeDocument);
     connect(m_viewer, &report::Viewer::pageChanged, this, &PreviewSidePanel::followPage);
     takeDocument();

@@ -148,7 +148,11 @@ void tst_PreviewPanels::choosingANodeGoesToItsPage()
 void tst_PreviewPanels::thumbnailsFollowTheViewer()
 {
     QListView *thumbnails = m_preview->sidePanel->thumbnailView();
+    // Pages turned while the thumbnails were hidden: shown, they show the current page.
+    m_preview->ppViewer1->goToPage(4);
     m_preview->sidePanel->tabs()->setCurrentWidget(thumbnails);
+    QCOMPARE(thumbnails->currentIndex().row(), 3);
+    QVERIFY(thumbnails->viewport()->rect().intersects(thumbnails->visualRect(thumbnails->currentIndex())));
     m_preview->ppViewer1->goToPage(3);
     QCOMPARE(thumbnails->currentIndex().row(), 2);
     QCOMPARE(m_preview->sidePanel->outlineView()->currentIndex().data().toString(),
