@@ -143,6 +143,7 @@ public:
                 continue;
             }
             Tok tok{token, lead, QString(), false};
+            rejectName(token);
             if (token.kind == Kind::Identifier) {
                 tok.upper = token.text.toUpper();
                 tok.structural = structuralWords().contains(tok.upper);
@@ -198,6 +199,29 @@ private:
     }
 
     bool isStructural(int i) const { return m_toks.at(i).structural; }
+
+    // SQLite's own catalogue is no table of the plant, and Oracle allows no '"' inside a quoted name.
+    static void rejectName(const SqlToken &token)
+    {
+        if (token.kind != Kind::Identifier && token.kind != Kind::QuotedIdentifier)
+            return;
+        const bool quoted = token.kind == Kind::QuotedIdentifier;
+        if (quoted && token.text.mid(1, token.text.size() - 2).contains(QLatin1Char('"')))
+            throw DialectError(
+                QStringLiteral("Nome entre aspas com aspas dentro (%1) não é válido no Oracle: "
+                               "renomeie sem aspas duplas")
+                    .arg(token.text.left(40)),
+                token.line, token.column);
+        static const QSet<QString> catalogue{QStringLiteral("SQLITE_MASTER"), QStringLiteral("SQLITE_SCHEMA"),
+                                             QStringLiteral("SQLITE_TEMP_MASTER"),
+                                             QStringLiteral("SQLITE_TEMP_SCHEMA")};
+        const QString name = (quoted ? token.unquoted() : token.text).toUpper();
+        if (catalogue.contains(name))
+            throw DialectError(QStringLiteral("%1 é o catálogo interno do SQLite, não uma tabela da planta: "
+                                              "consulte as tabelas dos esquemas ORVEN")
+                                   .arg(name),
+                               token.line, token.column);
+    }
 
     // Index of the ")" that closes the "(" at open, or fails.
     int matchingParen(int open, int end) const
@@ -272,7 +296,9 @@ private:
             fail(i, QStringLiteral("Table name expected, found %1").arg(tok(i).text));
         QStringList parts;
         bool schema = false;
-        QString out = lead(i) + tableName(i, end, &parts, &schema);
+        // tableName() advances i: the table's own lead is read before the call.
+        QString out = lead(i);
+        out += tableName(i, end, &parts, &schema);
         if (!allowAlias)
             return out;
         if (tok(i).isWord(QLatin1String("AS")))
@@ -863,7 +889,8 @@ private:
             out = spelled(i) + walk(i + 1, close, Clause::None) + spelled(close);
             i = close + 1;
         } else {
-            out = lead(start) + tableName(i, end, &parts, &schema);
+            out = lead(start);
+            out += tableName(i, end, &parts, &schema);
             if (tok(i).isOperator(QLatin1String("(")))
                 fail(start, QStringLiteral("Table functions are not supported by the embedded database"));
         }

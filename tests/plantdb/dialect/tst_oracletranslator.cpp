@@ -56,6 +56,13 @@ void tst_OracleTranslator::translates_data()
     QTest::newRow("staging insert on three lines")
         << "INSERT INTO ORVEN.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"
         << "INSERT INTO ORVEN__CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )";
+    // The table's lead was once read after the name had been consumed: "DELETE FROMORVEN__..." (GCC).
+    QTest::newRow("staging rows cleared with nothing after the table")
+        << "DELETE FROM ORVEN.CLAUSULA_IN"
+        << "DELETE FROM ORVEN__CLAUSULA_IN AS CLAUSULA_IN";
+    QTest::newRow("staging insert with the column list against the table")
+        << "INSERT INTO ORVEN.CLAUSULA_IN(CHAVE, NUMERO) VALUES (1, 2)"
+        << "INSERT INTO ORVEN__CLAUSULA_IN(CHAVE, NUMERO) VALUES (1, 2)";
     QTest::newRow("update with alias") << "UPDATE ORVEN.T X SET X.A = 1"
                                        << "UPDATE ORVEN__T AS X SET X.A = 1";
     QTest::newRow("concatenation ignores NULL operands")
@@ -296,6 +303,12 @@ void tst_OracleTranslator::rejects_data()
     QTest::newRow("unknown statement")
         << "PRAGMA foreign_keys = ON"
         << "Statement 'PRAGMA' is not supported by the embedded database at 1:1";
+    QTest::newRow("SQLite's catalogue") << "SELECT SQL FROM sqlite_master"
+                                        << "SQLITE_MASTER é o catálogo interno do SQLite";
+    QTest::newRow("SQLite's catalogue quoted") << "SELECT 1 FROM DUAL, \"sqlite_schema\" S"
+                                               << "SQLITE_SCHEMA é o catálogo interno do SQLite";
+    QTest::newRow("quote inside a quoted name") << "SELECT \"a\"\"b\" FROM DUAL"
+                                                << "Nome entre aspas com aspas dentro";
     QTest::newRow("modulo operator") << "SELECT A % 2 FROM T"
                                      << "Invalid character '%' at 1:10";
     QTest::newRow("operand missing after concatenation") << "SELECT A || FROM T"
