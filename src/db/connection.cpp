@@ -74,8 +74,10 @@ void Connection::open()
                 .arg(driver));
     }
     if (!QSqlDatabase::isDriverAvailable(driver)) {
-        throw Error(QStringLiteral("The database driver %1 is not available (installed: %2)")
-                        .arg(driver, QSqlDatabase::drivers().join(QLatin1String(", "))));
+        throw Error(
+            QStringLiteral("O driver de banco de dados %1 não está instalado (instalados: %2): instale-o "
+                           "junto ao programa ou confira o SERVER NAME.")
+                .arg(driver, QSqlDatabase::drivers().join(QLatin1String(", "))));
     }
     m_database = QSqlDatabase::addDatabase(driver, m_connectionName);
     try {

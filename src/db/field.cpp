@@ -76,7 +76,7 @@ qint64 Field::asInteger() const
     if (isIntegralType(t) || t.id() == QMetaType::Bool)
         return v.toLongLong();
     if (isNumericType(t))
-        return qint64(std::nearbyint(v.toDouble()));
+        return roundToInteger(v.toDouble());
     if (t.id() == QMetaType::QDateTime || t.id() == QMetaType::QDate)
         return qint64(std::floor(asFloat()));
     bool ok = false;

@@ -170,9 +170,25 @@ double dateTimeToDays(const QDateTime &dateTime)
 QDateTime daysToDateTime(double days)
 {
     static const QDate epoch(1899, 12, 30);
+    // 01/01/0001 and the day after 31/12/9999, counted from the epoch.
+    if (!(days >= -693593.0 && days < 2958466.0))
+        throw Error(QStringLiteral("O número %1 não é uma data e hora entre 01/01/0001 e 31/12/9999: "
+                                   "confira o valor informado.")
+                        .arg(days));
     const double whole = std::floor(days);
     const qint64 msecs = qRound64((days - whole) * 86400000.0);
     return QDateTime(epoch.addDays(qint64(whole)), QTime(0, 0)).addMSecs(msecs);
+}
+
+qint64 roundToInteger(double number)
+{
+    const double whole = std::nearbyint(number);
+    // 2^63 is exact as a double; the comparison is false for NaN.
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+        throw Error(
+            QStringLiteral("O número %1 não cabe em um inteiro de 64 bits: confira o valor informado.")
+                .arg(number));
+    return qint64(whole);
 }
 
 } // namespace db

@@ -20,8 +20,13 @@ QVariant convertToType(const QVariant &value, QMetaType type, const QString &fie
 int compareValues(const QVariant &a, const QVariant &b);
 
 // Days since 30/12/1899 with the time of day as the fraction, the plant's date-time number.
+// daysToDateTime takes 01/01/0001 to 31/12/9999 (-693593 to 2958465.99...); anything else, NaN and
+// infinities included, throws db::Error.
 double dateTimeToDays(const QDateTime &dateTime);
 QDateTime daysToDateTime(double days);
+
+// The nearest whole number, halves to even; NaN, infinities and numbers beyond 64 bits throw db::Error.
+qint64 roundToInteger(double number);
 
 // Reads "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss" or "dd/MM/yyyy"; invalid otherwise.
 QDateTime parseDateTime(const QString &text);

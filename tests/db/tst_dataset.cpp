@@ -3,11 +3,14 @@
 #include "db/error.h"
 #include "db/query.h"
 #include "db/tempquery.h"
+#include "db/valueconversion.h"
 #include "rawsqlitebackend.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -67,6 +70,8 @@ private slots:
     void fieldConversions_data();
     void fieldConversions();
     void badConversionsAndNamesThrow();
+    void numbersOutOfRangeAreErrors_data();
+    void numbersOutOfRangeAreErrors();
     void indexOrdering();
     void changingIndexKeepsCurrentRow();
     void detailFollowsMaster();
@@ -199,6 +204,57 @@ void tst_DataSet::badConversionsAndNamesThrow()
     ds.load(table({}, {}));
     QVERIFY_THROWS_EXCEPTION(db::Error, kept.asString());
     QVERIFY_THROWS_EXCEPTION(db::Error, kept.name());
+}
+
+void tst_DataSet::numbersOutOfRangeAreErrors_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("wholeFits");
+    QTest::addColumn<bool>("dayFits");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false << false;
+    QTest::newRow("infinity") << inf << false << false;
+    QTest::newRow("minus infinity") << -inf << false << false;
+    QTest::newRow("beyond a 64-bit integer") << 1e19 << false << false;
+    QTest::newRow("below a 64-bit integer") << -1e19 << false << false;
+    QTest::newRow("large whole number, far past the last day") << 9e15 << true << false;
+    QTest::newRow("day after 31/12/9999") << 2958466.0 << true << false;
+    QTest::newRow("last moment of 31/12/9999") << 2958465.5 << true << true;
+    QTest::newRow("01/01/0001") << -693593.0 << true << true;
+}
+
+// A double read from the database or typed by a host may be anything: converting it must never be
+// undefined behaviour, only a clear error.
+void tst_DataSet::numbersOutOfRangeAreErrors()
+{
+    QFETCH(double, number);
+    QFETCH(bool, wholeFits);
+    QFETCH(bool, dayFits);
+    db::DataSet ds;
+    ds.load(table({{"V", QMetaType::fromType<double>()}}, {{QVariant(number)}}));
+    const db::Field f = ds.fieldByName("V");
+    if (wholeFits) {
+        QCOMPARE(f.asInteger(), qint64(std::nearbyint(number)));
+    } else {
+        try {
+            const qint64 whole = f.asInteger();
+            QFAIL(qPrintable(QStringLiteral("converted to %1").arg(whole)));
+        } catch (const db::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("inteiro")), qPrintable(e.message()));
+        }
+    }
+    if (dayFits) {
+        QVERIFY(f.asDateTime().isValid());
+        QVERIFY(db::daysToDateTime(number).isValid());
+    } else {
+        QVERIFY_THROWS_EXCEPTION(db::Error, f.asDateTime());
+        try {
+            const QDateTime moment = db::daysToDateTime(number);
+            QFAIL(qPrintable(QStringLiteral("converted to %1").arg(moment.toString())));
+        } catch (const db::Error &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("data")), qPrintable(e.message()));
+        }
+    }
 }
 
 void tst_DataSet::indexOrdering()
