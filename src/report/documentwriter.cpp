@@ -2,6 +2,7 @@
 
 #include "reporterror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -9,7 +10,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <cerrno>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -95,26 +100,75 @@ const char *kindName(DrawItem::Kind kind)
     }
 }
 
+// Why a file could not be written, in words the user can act on. A full disk is told as such: the
+// system's own text for it is easy to miss.
+ReportError writeError(const QString &fileName, const QFileDevice &file)
+{
+    const QStorageInfo storage(QFileInfo(fileName).absolutePath());
+    const bool diskFull =
+        file.errorString() == qt_error_string(ENOSPC) || (storage.isValid() && storage.bytesAvailable() == 0);
+    if (diskFull)
+        return ReportError(
+            QStringLiteral("Disco cheio: não foi possível gravar o arquivo \"%1\". Libere espaço "
+                           "no disco (ou escolha outra pasta) e gere o relatório de novo.")
+                .arg(fileName));
+    const QString reason =
+        file.errorString().isEmpty() ? QStringLiteral("erro de gravação") : file.errorString();
+    return ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2. Confira a pasta e as "
+                                      "permissões e gere o relatório de novo.")
+                           .arg(fileName, reason));
+}
+
+// Whether every byte written so far reached the temporary file. QSaveFile would commit a file whose
+// buffered write failed half way (a full disk): its error state is the only trace of that.
+bool completelyWritten(QSaveFile &file)
+{
+    return file.flush() && file.error() == QFileDevice::NoError;
+}
+
+// Every output goes to a temporary file beside its target and replaces it only when complete: a
+// failed write leaves the file that was there as it was.
 void writeFile(const QString &fileName, const QByteArray &data)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw ReportError(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(fileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !completelyWritten(file) ||
+        !file.commit())
+        throw writeError(fileName, file);
 }
 
-} // namespace
-
-void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
+QString pngPageName(const QFileInfo &info, int page)
 {
-    {
-        // QPdfWriter only tells that painting failed; find out why first, in words
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                  .arg(fileName, probe.errorString()));
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') +
+           QString::number(page) + QStringLiteral(".png");
+}
+
+// Pages "name-N.png" of an earlier, longer render that this one did not write: left in place they
+// would read as part of the new report.
+void removeStalePages(const QFileInfo &info, int firstStale)
+{
+    const QDir dir(info.path());
+    const QString prefix = info.completeBaseName() + QLatin1Char('-');
+    const QStringList candidates = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : candidates) {
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".png")))
+            continue;
+        const QString number = name.mid(prefix.size(), name.size() - prefix.size() - 4);
+        bool ok = false;
+        const int page = number.toInt(&ok);
+        if (!ok || page < firstStale || number != QString::number(page))
+            continue;
+        const QFileInfo file(dir.filePath(name));
+        if (file.isFile() && !file.isSymLink() && !QFile::remove(file.filePath()))
+            throw ReportError(
+                QStringLiteral("Não foi possível remover a página antiga \"%1\" de um relatório anterior: "
+                               "apague-a e gere o relatório de novo.")
+                    .arg(file.filePath()));
     }
-    QPdfWriter writer(fileName);
+}
+
+void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName)
+{
+    QPdfWriter writer(&file);
     const QSizeF size = doc.pageSizeMm;
     const bool landscape = size.width() > size.height();
     const QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter);
@@ -126,12 +180,12 @@ void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
 
     QPainter painter;
     if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        throw writeError(fileName, file);
     const int pages = qMax(1, doc.pageCount());
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !writer.newPage()) {
             painter.end();
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+            throw writeError(fileName, file);
         }
         painter.save();
         setupPainterForMm(painter, writer.resolution(), writer.resolution());
@@ -139,7 +193,19 @@ void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
         painter.restore();
     }
     if (!painter.end())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+        throw writeError(fileName, file);
+}
+
+} // namespace
+
+void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw writeError(fileName, file);
+    paintPdf(doc, file, fileName);
+    if (!completelyWritten(file) || !file.commit())
+        throw writeError(fileName, file);
 }
 
 QImage DocumentWriter::renderPage(const Document &doc, int index, double dpi)
@@ -160,22 +226,26 @@ QImage DocumentWriter::renderPage(const Document &doc, int index, double dpi)
 
 QStringList DocumentWriter::writePng(const Document &doc, const QString &fileName, double dpi)
 {
-    QStringList written;
+    QStringList names;
     const int pages = qMax(1, doc.pageCount());
     const QFileInfo info(fileName);
+    // Every page is complete in its temporary file before the first one replaces anything.
+    std::vector<std::unique_ptr<QSaveFile>> files;
     for (int i = 0; i < pages; ++i) {
-        const QString name = pages == 1
-                                 ? fileName
-                                 : info.path() + QLatin1Char('/') + info.completeBaseName() +
-                                       QLatin1Char('-') + QString::number(i + 1) + QStringLiteral(".png");
+        const QString name = pages == 1 ? fileName : pngPageName(info, i + 1);
         const QImage image = renderPage(doc, i, dpi);
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-            throw ReportError(
-                QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(name, file.errorString()));
-        written.append(name);
+        auto file = std::make_unique<QSaveFile>(name);
+        if (!file->open(QIODevice::WriteOnly) || !image.save(file.get(), "PNG") || !completelyWritten(*file))
+            throw writeError(name, *file);
+        files.push_back(std::move(file));
+        names.append(name);
     }
-    return written;
+    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
+        if (!files[size_t(i)]->commit())
+            throw writeError(names.at(i), *files[size_t(i)]);
+    }
+    removeStalePages(info, pages == 1 ? 1 : pages + 1);
+    return names;
 }
 
 QByteArray DocumentWriter::toJson(const Document &doc)

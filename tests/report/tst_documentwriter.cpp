@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace report;
 
@@ -55,6 +57,9 @@ private slots:
     void pngOnePerPage();
     void jsonDumpHasThePageShape();
     void unwritableFileIsAClearError();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+    void shorterRenderLeavesNoStalePages();
 };
 
 void tst_DocumentWriter::pdfHoldsOnePagePerPageWithExtractableText()
@@ -185,6 +190,87 @@ void tst_DocumentWriter::unwritableFileIsAClearError()
             QVERIFY2(e.message().contains(path), qPrintable(e.message()));
         }
     }
+}
+
+void tst_DocumentWriter::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("PDF") << "pdf";
+    QTest::newRow("PNG pages") << "png";
+    QTest::newRow("page dump") << "json";
+}
+
+// The write fails part way (the process may not grow a file beyond 1 KB, as on a full disk): every
+// file that was there keeps its bytes, and no temporary file is left behind.
+void tst_DocumentWriter::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, kind);
+    MemoryPipeline rows = chambers();
+    const Document doc = chamberPages(rows);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("r08.") + kind);
+    const QStringList existing = kind == QLatin1String("png")
+                                     ? QStringList{dir.filePath(QStringLiteral("r08-1.png")),
+                                                   dir.filePath(QStringLiteral("r08-2.png")),
+                                                   dir.filePath(QStringLiteral("r08-3.png"))}
+                                     : QStringList{target};
+    for (const QString &name : existing) {
+        QFile old(name);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("yesterday's " + name.toUtf8());
+    }
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        if (kind == QLatin1String("pdf"))
+            DocumentWriter::writePdf(doc, target);
+        else if (kind == QLatin1String("png"))
+            DocumentWriter::writePng(doc, target, 50);
+        else
+            DocumentWriter::writeJson(doc, target);
+    } catch (const ReportError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY2(!message.isEmpty(), "the write did not fail");
+    for (const QString &name : existing) {
+        QFile old(name);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), "yesterday's " + name.toUtf8());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existing.size());
+}
+
+// A render of fewer pages than the last one into the same name: the old extra pages go, other files
+// of the folder stay.
+void tst_DocumentWriter::shorterRenderLeavesNoStalePages()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("r08.png"));
+    for (const char *other : {"r08-1.png.bak", "r08-x.png", "r08-07.png", "r081-1.png", "outro-4.png"}) {
+        QFile f(dir.filePath(QString::fromLatin1(other)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    MemoryPipeline three = chambers();
+    QCOMPARE(DocumentWriter::writePng(chamberPages(three), target, 20).size(), 3);
+    MemoryPipeline two({"CAMARA"}, {{"Câmara 01"}, {"Câmara 02"}});
+    QCOMPARE(DocumentWriter::writePng(chamberPages(two), target, 20).size(), 2);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(left, QStringList({"outro-4.png", "r08-07.png", "r08-1.png", "r08-1.png.bak", "r08-2.png",
+                                "r08-x.png", "r081-1.png"}));
+    MemoryPipeline one({"CAMARA"}, {{"Câmara 01"}});
+    QCOMPARE(DocumentWriter::writePng(chamberPages(one), target, 20), QStringList{target});
+    left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(left, QStringList(
+                       {"outro-4.png", "r08-07.png", "r08-1.png.bak", "r08-x.png", "r08.png", "r081-1.png"}));
 }
 
 QTEST_MAIN(tst_DocumentWriter)
