@@ -5,7 +5,10 @@
 #include "librarylogging.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
+#include <atomic>
 #include <exception>
 
 #ifdef Q_OS_WIN
@@ -16,10 +19,36 @@ namespace library {
 
 namespace {
 
+// Each calling thread sees the message of its own last call; a refused call from another thread
+// leaves the message the host's own thread reads untouched.
 QByteArray &lastErrorText()
 {
-    static QByteArray text;
+    thread_local QByteArray text;
     return text;
+}
+
+// The thread of the first export: the host's user-interface thread, where the library's application
+// object and every window live. Qt's widgets and the connection belong to it alone.
+std::atomic<Qt::HANDLE> &ownerThread()
+{
+    static std::atomic<Qt::HANDLE> owner{nullptr};
+    return owner;
+}
+
+bool onOwnerThread()
+{
+    const Qt::HANDLE current = QThread::currentThreadId();
+    Qt::HANDLE expected = nullptr;
+    if (ownerThread().compare_exchange_strong(expected, current)) {
+        // First call: a host that runs Qt itself has its application object on its GUI thread.
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() != QThread::currentThread()) {
+            ownerThread().store(nullptr);
+            return false;
+        }
+        return true;
+    }
+    return expected == current;
 }
 
 #ifdef Q_OS_WIN
@@ -53,6 +82,15 @@ void ExportBoundary::call(const char *exportName, const std::function<void()> &b
     const FloatingPointMask mask;
 #endif
     lastErrorText().clear();
+    if (!onOwnerThread()) {
+        lastErrorText() =
+            QStringLiteral("%1 foi chamada de outra thread: a biblioteca orven-reports só atende a "
+                           "thread que a iniciou (a da interface do programa hospedeiro). Chame "
+                           "todas as funções da biblioteca dessa thread.")
+                .arg(QLatin1String(exportName))
+                .toUtf8();
+        return;
+    }
     try {
         body();
     } catch (const db::Error &e) {

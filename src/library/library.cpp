@@ -133,6 +133,10 @@ void Library::syncConnection(const QString &settingsText)
     connection.setPassword(settings.value(SettingsText::Password));
     connection.setParam(TGlobal_Library::DefaultCompany, settings.value(SettingsText::DefaultCompany));
     state().connectionSet = true;
+    if (settings.value(SettingsText::ServerName).isEmpty())
+        throw db::Error(QStringLiteral("O nome do servidor do banco de dados não foi informado: o texto de "
+                                       "configuração de DBSyncXE precisa de uma linha \"SERVER NAME=...\" "
+                                       "com o serviço Oracle (ou sqlite:ARQUIVO para o banco embutido)."));
     connection.open();
 }
 

@@ -7,6 +7,8 @@
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <thread>
 
 using plantdb::FixtureBuilder;
 
@@ -35,6 +37,9 @@ private slots:
     void callsBeforeDBSyncXEFailClearly();
     void hostCallingOrder();
     void wrongRolePasswordReachesTheHost();
+    void callsFromAnotherThreadAreRefused();
+    void badSettingsSayWhatToDo_data();
+    void badSettingsSayWhatToDo();
 
 private:
     QString lastError() const { return QString::fromUtf8(m_lastError()); }
@@ -139,6 +144,74 @@ void tst_Exports::wrongRolePasswordReachesTheHost()
     QVERIFY(!lastError().contains(QString::fromLatin1(wrong)));
     m_libExit();
     QCOMPARE(lastError(), QString());
+}
+
+// A host (or a plug-in of it) calling from a worker thread: each export fails at once with a message
+// that thread reads, and the library goes on serving the thread that started it.
+void tst_Exports::callsFromAnotherThreadAreRefused()
+{
+    qputenv("ORVEN_ROLE_PASSWORD", FixtureBuilder::RolePassword.toUtf8());
+    const QByteArray settings = settingsText();
+    m_sync(nullptr, nullptr, settings.constData());
+    QCOMPARE(lastError(), QString());
+
+    std::promise<QStringList> messages;
+    std::future<QStringList> done = messages.get_future();
+    std::thread worker([&] {
+        QStringList seen;
+        m_libExit();
+        seen.append(lastError());
+        m_setEmpresa(7);
+        seen.append(lastError());
+        m_launchers.at(1)(nullptr, 0);
+        seen.append(lastError());
+        m_sync(nullptr, nullptr, settings.constData());
+        seen.append(lastError());
+        messages.set_value(seen);
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        worker.detach();
+        QFAIL("an export called from another thread did not return");
+    }
+    worker.join();
+    const QStringList seen = done.get();
+    const QStringList names{"LibExit", "SetEmpresa", "Ex_F_RMapeamentoCamaraResfriamentoV8", "DBSyncXE"};
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        QVERIFY2(seen.at(i).startsWith(names.at(i)) && seen.at(i).contains(QStringLiteral("outra thread")),
+                 qPrintable(seen.at(i)));
+    }
+
+    // Nothing was touched: this thread's message, the application object and the session are as they were.
+    QCOMPARE(lastError(), QString());
+    QVERIFY(QCoreApplication::instance());
+    m_setEmpresa(12);
+    QCOMPARE(lastError(), QString());
+    m_libExit();
+    QCOMPARE(lastError(), QString());
+    QVERIFY(!QCoreApplication::instance());
+}
+
+void tst_Exports::badSettingsSayWhatToDo_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // null: DBSyncXE gets a null pointer
+    QTest::addColumn<QString>("message");
+    const QString missing = QStringLiteral("O nome do servidor do banco de dados não foi informado");
+    QTest::newRow("null settings text") << QByteArray() << missing;
+    QTest::newRow("empty settings text") << QByteArray("") << missing;
+    QTest::newRow("empty server name") << QByteArray("SERVER NAME=\r\nUSER NAME=ORVEN_APP") << missing;
+    QTest::newRow("huge embedded file name is cut")
+        << QByteArray("SERVER NAME=sqlite:/") + QByteArray(1 << 20, 'x') << QStringLiteral("caracteres)");
+}
+
+void tst_Exports::badSettingsSayWhatToDo()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, message);
+    m_sync(nullptr, nullptr, settings.isNull() ? nullptr : settings.constData());
+    const QString error = lastError();
+    QVERIFY2(error.contains(message), qPrintable(error.left(500)));
+    QVERIFY2(error.size() < 1000, qPrintable(QStringLiteral("%1 characters").arg(error.size())));
+    m_libExit();
 }
 
 QTEST_APPLESS_MAIN(tst_Exports)
