@@ -2,6 +2,7 @@
 
 #include "db/error.h"
 #include "db/typemapping.h"
+#include "plantauthorizer.h"
 #include "plantdatetext.h"
 #include "plantdb/dialect/oraclebuiltins.h"
 #include "plantdblogging.h"
@@ -23,19 +24,52 @@ namespace plantdb {
 
 namespace {
 
+// How long a connect waits for another program's write to finish before it reports the lock.
+constexpr int BusyTimeoutMs = 5000;
+
+// A name the user typed, as a message shows it: a huge one is cut.
+QString shown(const QString &name)
+{
+    constexpr qsizetype Limit = 200;
+    if (name.size() <= Limit)
+        return name;
+    return name.left(Limit) + QStringLiteral("... (%1 caracteres)").arg(name.size());
+}
+
 int schemaVersionOf(sqlite3 *db)
 {
     sqlite3_stmt *stmt = nullptr;
     int version = -1;
-    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int(stmt, 0);
-    const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+    int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            version = sqlite3_column_int(stmt, 0);
+    }
+    const int code = rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
     sqlite3_finalize(stmt);
     if (version < 0)
-        throw db::Error(QStringLiteral("O arquivo %1 não é um banco de dados SQLite: %2")
-                            .arg(QString::fromUtf8(sqlite3_db_filename(db, "main")), error));
+        throw openFailure(db, code);
     return version;
+}
+
+// A file whose pages end before the length its header gives was cut short (a copy interrupted, a
+// full disk): every query would read zeros as pages.
+void checkNotTruncated(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 bytes = -1;
+    if (sqlite3_prepare_v2(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size", -1,
+                           &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        bytes = sqlite3_column_int64(stmt, 0);
+    const int code = bytes < 0 ? sqlite3_extended_errcode(db) : SQLITE_OK;
+    sqlite3_finalize(stmt);
+    if (bytes < 0)
+        throw openFailure(db, code);
+    const QFileInfo file(QString::fromUtf8(sqlite3_db_filename(db, "main")));
+    if (file.size() < bytes)
+        throw openFailure(db, SQLITE_CORRUPT);
 }
 
 } // namespace
@@ -54,14 +88,17 @@ void EmbeddedBackend::configure(QSqlDatabase &database, const QString &serverNam
             QStringLiteral("Informe o arquivo do banco de dados embutido depois de \"%1\".").arg(Prefix));
     const QFileInfo file(serverName);
     if (!file.exists())
-        throw db::Error(QStringLiteral("Banco de dados embutido não encontrado: %1").arg(serverName));
+        throw db::Error(QStringLiteral("Banco de dados embutido não encontrado: %1. Confira o SERVER NAME.")
+                            .arg(shown(serverName)));
     if (!file.isFile())
-        throw db::Error(QStringLiteral("O banco de dados embutido %1 não é um arquivo.").arg(serverName));
+        throw db::Error(
+            QStringLiteral("O banco de dados embutido %1 não é um arquivo. Confira o SERVER NAME.")
+                .arg(shown(serverName)));
     // mode=rw: SQLite must never create an empty database in place of a missing one.
     QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
     uri.setQuery(QStringLiteral("mode=rw"));
     database.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     database.setUserName(userName);
 }
 
@@ -69,6 +106,7 @@ void EmbeddedBackend::sessionOpened(QSqlDatabase &database) const
 {
     sqlite3 *db = sqliteHandle(database);
     const int version = schemaVersionOf(db);
+    checkNotTruncated(db);
     const QString fileName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
     if (version == 0)
         throw db::Error(QStringLiteral("O arquivo %1 não é um banco de dados da planta.").arg(fileName));
@@ -90,6 +128,8 @@ void EmbeddedBackend::sessionOpened(QSqlDatabase &database) const
     registerOracleBuiltins(db, &session->oracle());
     registerPlantRoutines(db, session);
     execScript(db, sessionTablesScript());
+    // From here on the session may do what the plant's role grants, and only once it is set.
+    PlantAuthorizer::install(db, session.get());
     qCDebug(lcPlantDb) << "embedded plant database" << fileName << "open for" << session->oracle().userName();
 }
 
