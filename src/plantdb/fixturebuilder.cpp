@@ -1,6 +1,8 @@
 #include "fixturebuilder.h"
 
+#include "db/connection.h"
 #include "db/error.h"
+#include "db/tempquery.h"
 #include "embeddedbackend.h"
 #include "plantdatetext.h"
 #include "plantschema.h"
@@ -48,6 +50,15 @@ FixtureBuilder::~FixtureBuilder()
     m_database.close();
     m_database = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void FixtureBuilder::enableRoleOnConnect(db::Connection &connection)
+{
+    connection.setAfterConnect([](db::Connection &opened) {
+        db::TempQuery query(opened);
+        query.setSql(QStringLiteral("SET ROLE ORVEN_USER IDENTIFIED BY ") + RolePassword);
+        query.exec();
+    });
 }
 
 QString FixtureBuilder::serverName() const

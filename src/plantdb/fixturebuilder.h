@@ -11,6 +11,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace db {
+class Connection;
+}
+
 namespace plantdb {
 
 // Builds a small plant database for one test scenario, a few lines of C++ per fact:
@@ -43,6 +47,9 @@ public:
     QString path() const { return m_path; }
     // "SERVER NAME" that opens this database.
     QString serverName() const;
+    // Makes every connect of connection enable the role ORVEN_USER, as the library's session script
+    // does: a library connection without it may read nothing.
+    static void enableRoleOnConnect(db::Connection &connection);
 
     class Company
     {

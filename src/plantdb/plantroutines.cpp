@@ -181,6 +181,7 @@ void setRole(sqlite3_context *context, PlantSession &session, sqlite3_value **ar
     const RolePassword stored(query.text(0), query.text(1));
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !stored.matches(textOf(argv[1])))
         throw RoutineError{QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role)};
+    session.setRole(role);
     sqlite3_result_null(context);
 }
 
@@ -473,7 +474,9 @@ using VariadicRoutine = void (*)(sqlite3_context *, PlantSession &, int, sqlite3
 template <typename Body> void guarded(sqlite3_context *context, Body body)
 {
     try {
-        body(sessionOf(context));
+        PlantSession &session = sessionOf(context);
+        const PlantSession::RoutineScope ownerRights(session);
+        body(session);
     } catch (const RoutineError &error) {
         const QByteArray utf8 = error.message.toUtf8();
         sqlite3_result_error(context, utf8.constData(), int(utf8.size()));

@@ -26,6 +26,24 @@ public:
     sqlite3 *handle() const { return m_db; }
     OracleSession &oracle() { return m_oracle; }
 
+    // The role enabled by the last successful SET ROLE; empty until then.
+    QString role() const { return m_role; }
+    void setRole(const QString &role) { m_role = role; }
+
+    // While a plant routine runs, its statements have the owner's rights (the authorizer lets them be).
+    bool inRoutine() const { return m_routineDepth > 0; }
+    class RoutineScope
+    {
+    public:
+        explicit RoutineScope(PlantSession &session) : m_session(session) { ++m_session.m_routineDepth; }
+        ~RoutineScope() { --m_session.m_routineDepth; }
+        RoutineScope(const RoutineScope &) = delete;
+        RoutineScope &operator=(const RoutineScope &) = delete;
+
+    private:
+        PlantSession &m_session;
+    };
+
     // Null until the first SET_EMPRESA; the company code as the caller gave it.
     QVariant company() const { return m_company; }
     void setCompany(const QVariant &company) { m_company = company; }
@@ -43,6 +61,8 @@ private:
     sqlite3 *m_db;
     OracleSession m_oracle;
     QVariant m_company;
+    QString m_role;
+    int m_routineDepth = 0;
     QHash<const char *, sqlite3_stmt *> m_statements;
     static std::atomic<int> s_live;
 };

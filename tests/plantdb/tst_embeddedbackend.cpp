@@ -3,15 +3,21 @@
 #include "db/tempquery.h"
 #include "plantdb/embeddedbackend.h"
 #include "plantdb/fixturebuilder.h"
+#include "plantdb/plantauthorizer.h"
 #include "plantdb/plantschema.h"
 #include "plantdb/plantsession.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
 #include <memory>
+#include <sqlite3.h>
+#include <thread>
 
 using plantdb::FixtureBuilder;
 
@@ -25,9 +31,13 @@ private slots:
     void initTestCase();
     void refusesFileThatIsNoPlantDatabase_data();
     void refusesFileThatIsNoPlantDatabase();
+    void lockedDatabase();
     void rolePassword_data();
     void rolePassword();
     void rolePasswordIsNotStoredInClear();
+    void withoutTheRoleOnlyTheSessionSetUp_data();
+    void withoutTheRoleOnlyTheSessionSetUp();
+    void theRoleGrantsExactlyItsGrants();
     void companyBelongsToTheConnection();
     void stagingListsArePrivateToTheConnection();
     void columnTypes_data();
@@ -38,7 +48,8 @@ private slots:
     void createDatabaseRefusesExistingFile();
 
 private:
-    std::unique_ptr<db::Connection> connect(const QString &serverName = {});
+    // A library session; with the role enabled unless told otherwise.
+    std::unique_ptr<db::Connection> connect(const QString &serverName = {}, bool withRole = true);
     QVariantList row(db::Connection &connection, const QString &sql, const QVariantMap &bindings = {});
     void exec(db::Connection &connection, const QString &sql, const QVariantMap &bindings = {});
 
@@ -59,13 +70,15 @@ void tst_EmbeddedBackend::initTestCase()
     m_serverName = fb.serverName();
 }
 
-std::unique_ptr<db::Connection> tst_EmbeddedBackend::connect(const QString &serverName)
+std::unique_ptr<db::Connection> tst_EmbeddedBackend::connect(const QString &serverName, bool withRole)
 {
     auto connection = std::make_unique<db::Connection>();
     connection->setDatabase(serverName.isEmpty() ? m_serverName : serverName);
     connection->setUserName(FixtureBuilder::User);
     connection->setPassword("not used by the embedded database");
     connection->open();
+    if (withRole)
+        exec(*connection, "SET ROLE ORVEN_USER IDENTIFIED BY " + FixtureBuilder::RolePassword);
     return connection;
 }
 
@@ -99,6 +112,12 @@ void tst_EmbeddedBackend::refusesFileThatIsNoPlantDatabase_data()
     QTest::newRow("empty file") << "empty.db" << QByteArray("") << "não é um banco de dados da planta";
     QTest::newRow("text file") << "notes.txt" << QByteArray(4096, 'x') << "não é um banco de dados SQLite";
     QTest::newRow("nothing after the prefix") << "" << QByteArray() << "Informe o arquivo";
+    QFile plant(m_dir.filePath("plant.db"));
+    QVERIFY(plant.open(QIODevice::ReadOnly));
+    QTest::newRow("plant database cut short")
+        << "cut.db" << plant.read(plant.size() / 2) << "está corrompido";
+    QTest::newRow("huge name is cut in the message")
+        << QString(100000, QLatin1Char('x')) << QByteArray() << "... (";
 }
 
 void tst_EmbeddedBackend::refusesFileThatIsNoPlantDatabase()
@@ -125,6 +144,39 @@ void tst_EmbeddedBackend::refusesFileThatIsNoPlantDatabase()
         QVERIFY(!QFile::exists(path));
 }
 
+// Another program writing the file holds it locked: a connect waits a while for it, and says "locked"
+// (not "no database") when the lock outlasts the wait.
+void tst_EmbeddedBackend::lockedDatabase()
+{
+    const QString path = m_dir.filePath("plant.db");
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        connect();
+        QFAIL("opened a locked database");
+    } catch (const db::Error &error) {
+        QVERIFY2(error.message().contains("está bloqueado por outro programa"), qPrintable(error.message()));
+    }
+
+    // A write that ends within the wait: the connect goes through.
+    std::thread release([writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    std::unique_ptr<db::Connection> connection;
+    try {
+        connection = connect();
+    } catch (const db::Error &error) {
+        release.join();
+        sqlite3_close(writer);
+        QFAIL(qPrintable(error.message()));
+    }
+    release.join();
+    sqlite3_close(writer);
+    QVERIFY(connection->isOpen());
+}
+
 void tst_EmbeddedBackend::rolePassword_data()
 {
     QTest::addColumn<QString>("password");
@@ -139,7 +191,7 @@ void tst_EmbeddedBackend::rolePassword()
 {
     QFETCH(QString, password);
     QFETCH(QString, message);
-    auto connection = connect();
+    auto connection = connect({}, false);
     try {
         exec(*connection, "SET ROLE ORVEN_USER IDENTIFIED BY " + password);
         QVERIFY2(message.isEmpty(), "the role accepted a wrong password");
@@ -150,13 +202,103 @@ void tst_EmbeddedBackend::rolePassword()
 
 void tst_EmbeddedBackend::rolePasswordIsNotStoredInClear()
 {
-    auto connection = connect();
-    const QVariantList stored = row(*connection, "SELECT ROLE, SALT, HASH_SENHA FROM ORVEN.SENHA_ROLE");
+    // Only the database's owner reads the role's password table.
+    QVariantList stored;
+    {
+        QSqlDatabase owner = QSqlDatabase::addDatabase("QSQLITE", "owner");
+        owner.setDatabaseName(m_dir.filePath("plant.db"));
+        QVERIFY(owner.open());
+        QSqlQuery query(owner);
+        QVERIFY(query.exec("SELECT ROLE, SALT, HASH_SENHA FROM ORVEN__SENHA_ROLE") && query.next());
+        for (int i = 0; i < 3; ++i)
+            stored.append(query.value(i));
+    }
+    QSqlDatabase::removeDatabase("owner");
     QCOMPARE(stored.size(), 3);
     QCOMPARE(stored[0].toString(), QString("ORVEN_USER"));
     for (const QVariant &v : stored)
         QVERIFY(!v.toString().contains(FixtureBuilder::RolePassword, Qt::CaseInsensitive));
     QCOMPARE(stored[2].toString().size(), 64);
+}
+
+void tst_EmbeddedBackend::withoutTheRoleOnlyTheSessionSetUp_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("reading carcasses") << "SELECT COUNT(*) AS N FROM ORVEN_PEC.REGISTRO_ABATE";
+    QTest::newRow("reading through the granted view") << "SELECT * FROM ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE";
+    QTest::newRow("changing a company") << "UPDATE ORVEN_FIS.EMPRESA SET RAZAO_SOCIAL = 'X'";
+    QTest::newRow("staging a list") << "INSERT INTO ORVEN.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1)";
+    QTest::newRow("reading the staging lists") << "SELECT COUNT(*) AS N FROM ORVEN.CLAUSULA_IN";
+    QTest::newRow("a package routine") << "SELECT ORVEN.PKG_ORVEN.GET_EMPRESA AS E FROM DUAL";
+    QTest::newRow("the session's settings") << "BEGIN ORVEN.SET_NLS_PARAMETERS; END;";
+}
+
+// Before SET ROLE succeeds a session may do nothing but enable the role (and read the clock from
+// DUAL); a wrong password leaves it so. With the role, the same statements run.
+void tst_EmbeddedBackend::withoutTheRoleOnlyTheSessionSetUp()
+{
+    QFETCH(QString, sql);
+    auto connection = connect({}, false);
+    QVERIFY_THROWS_EXCEPTION(db::Error, exec(*connection, sql));
+    QVERIFY(row(*connection, "SELECT SYSDATE AS AGORA FROM DUAL").first().isValid());
+    QVERIFY_THROWS_EXCEPTION(db::Error, exec(*connection, "SET ROLE ORVEN_USER IDENTIFIED BY X" +
+                                                              FixtureBuilder::RolePassword.mid(1)));
+    QVERIFY_THROWS_EXCEPTION(db::Error, exec(*connection, sql));
+    exec(*connection, "SET ROLE ORVEN_USER IDENTIFIED BY " + FixtureBuilder::RolePassword);
+    if (sql.startsWith("UPDATE"))
+        QVERIFY_THROWS_EXCEPTION(db::Error, exec(*connection, sql)); // not granted, not even with the role
+    else
+        exec(*connection, sql);
+}
+
+// Every table and view of the plant, every kind of statement: with the role a session may do exactly
+// what the role's grants say (tst_oraclescript keeps them in step with the plant's grant script).
+void tst_EmbeddedBackend::theRoleGrantsExactlyItsGrants()
+{
+    QMap<QString, QString> firstColumns; // embedded name -> a column
+    {
+        QSqlDatabase owner = QSqlDatabase::addDatabase("QSQLITE", "owner");
+        owner.setDatabaseName(m_dir.filePath("plant.db"));
+        QVERIFY(owner.open());
+        QSqlQuery query(owner);
+        QVERIFY(query.exec("SELECT M.NAME, P.NAME FROM sqlite_master M, pragma_table_info(M.NAME) P "
+                           "WHERE M.TYPE IN ('table', 'view') AND P.CID = 0"));
+        while (query.next())
+            firstColumns.insert(query.value(0).toString(), query.value(1).toString());
+    }
+    QSqlDatabase::removeDatabase("owner");
+    firstColumns.insert("ORVEN__CLAUSULA_IN", "CHAVE"); // the session's own table
+    QVERIFY(firstColumns.size() > 20);
+
+    const QMap<QString, QStringList> grants = plantdb::PlantAuthorizer::roleGrants();
+    auto connection = connect();
+    QStringList wrong;
+    for (auto it = firstColumns.cbegin(); it != firstColumns.cend(); ++it) {
+        QString oracle = it.key();
+        oracle.replace(QRegularExpression("^(ORVEN(?:_[A-Z]{3})?)__"), "\\1.");
+        const QStringList granted =
+            oracle == "DUAL" ? QStringList{"SELECT"} : grants.value(oracle); // DUAL is everybody's
+        const QString column = it.value();
+        const QList<std::pair<QString, QString>> statements = {
+            {"SELECT", "SELECT COUNT(*) AS N FROM " + oracle},
+            {"INSERT", "INSERT INTO " + oracle + " SELECT * FROM " + oracle + " WHERE 1 = 0"},
+            {"UPDATE", "UPDATE " + oracle + " SET " + column + " = " + column + " WHERE 1 = 0"},
+            {"DELETE", "DELETE FROM " + oracle + " WHERE 1 = 0"},
+        };
+        for (const auto &[privilege, sql] : statements) {
+            const bool expected =
+                granted.contains(privilege) && (privilege != "INSERT" || granted.contains("SELECT"));
+            bool ran = true;
+            try {
+                exec(*connection, sql);
+            } catch (const db::Error &) {
+                ran = false;
+            }
+            if (ran != expected)
+                wrong.append(QStringLiteral("%1 %2").arg(ran ? "allowed" : "refused", sql));
+        }
+    }
+    QCOMPARE(wrong, QStringList());
 }
 
 void tst_EmbeddedBackend::companyBelongsToTheConnection()
@@ -177,6 +319,7 @@ void tst_EmbeddedBackend::companyBelongsToTheConnection()
 
     first->close();
     first->open();
+    exec(*first, "SET ROLE ORVEN_USER IDENTIFIED BY " + FixtureBuilder::RolePassword);
     QVERIFY2(row(*first, get).first().isNull(), "a new session starts without company");
 }
 

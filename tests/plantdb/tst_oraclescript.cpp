@@ -1,3 +1,4 @@
+#include "plantdb/plantauthorizer.h"
 #include "plantdb/plantschema.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ private slots:
     void sameViews();
     void packagesDeclareEveryRoutine_data();
     void packagesDeclareEveryRoutine();
+    void embeddedRoleGrantsWhatTheGrantScriptGrants();
 
 private:
     using Columns = QMap<QString, QString>; // column -> declared type without blanks
@@ -163,6 +165,34 @@ void tst_OracleScript::packagesDeclareEveryRoutine()
         m_packages.count(declaration) >=
             (declaration.startsWith("PROCEDURE ORVEN.") || declaration.startsWith("FUNCTION ORVEN.") ? 1 : 2),
         qPrintable(declaration));
+}
+
+// The embedded database enforces the role from its own table of grants; a grant added to or taken
+// from the plant's script must change that table too.
+void tst_OracleScript::embeddedRoleGrantsWhatTheGrantScriptGrants()
+{
+    const QString script = readFile(QStringLiteral(ORVEN_PLANTDB_SOURCE_DIR "/oracle/orven_grants.sql"));
+    QVERIFY(!script.isEmpty());
+    static const QRegularExpression grant(
+        QStringLiteral(R"(^\s*GRANT\s+(.+?)\s+ON\s+(\S+)\s+TO\s+(\S+)\s*;)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    QMap<QString, QStringList> granted;
+    for (const QRegularExpressionMatch &m : grant.globalMatch(script)) {
+        QVERIFY2(m.captured(3).compare(QLatin1String("ORVEN_USER"), Qt::CaseInsensitive) == 0,
+                 qPrintable(m.captured(0)));
+        QStringList &privileges = granted[m.captured(2).toUpper()];
+        for (const QString &p : m.captured(1).split(QLatin1Char(',')))
+            privileges.append(p.trimmed().toUpper());
+        privileges.sort();
+    }
+    QVERIFY(granted.size() > 20);
+    QCOMPARE(plantdb::PlantAuthorizer::roleGrants(), granted);
+    // Every granted table and view exists in both schemas.
+    for (auto it = granted.cbegin(); it != granted.cend(); ++it) {
+        if (it.value().contains(QLatin1String("SELECT")))
+            QVERIFY2(m_embedded.contains(it.key()) || views(m_embeddedScript).contains(it.key()),
+                     qPrintable(it.key()));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_OracleScript)

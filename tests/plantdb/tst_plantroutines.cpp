@@ -100,6 +100,7 @@ void tst_PlantRoutines::initTestCase()
     m_connection.emplace();
     m_connection->setDatabase(fb.serverName());
     m_connection->setUserName(FixtureBuilder::User.toLower());
+    FixtureBuilder::enableRoleOnConnect(*m_connection);
     m_connection->open();
 }
 

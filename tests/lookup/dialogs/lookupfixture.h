@@ -35,6 +35,7 @@ struct LookupFixture
         connection = std::make_unique<db::Connection>();
         connection->setDatabase(plant->serverName());
         connection->setUserName(plantdb::FixtureBuilder::User);
+        plantdb::FixtureBuilder::enableRoleOnConnect(*connection);
     }
 };
 

@@ -223,6 +223,7 @@ void tst_PesquisaGlobal7::typedTextIsOnlyEverBound()
 
     db::Connection check;
     check.setDatabase(m_fixture->plant->serverName());
+    plantdb::FixtureBuilder::enableRoleOnConnect(check);
     db::Query count(check);
     count.setSql(QStringLiteral("SELECT COUNT(*) N FROM ORVEN_PEC.DESTINO_ABATE"));
     QCOMPARE(count.open().rows.at(0).at(0).toInt(), 5);

@@ -1,0 +1,151 @@
+#include "plantauthorizer.h"
+
+#include "plantsession.h"
+
+#include <QHash>
+#include <QSet>
+#include <sqlite3.h>
+
+namespace plantdb {
+
+namespace {
+
+struct Grant
+{
+    const char *object;
+    const char *privileges; // comma-separated, as the GRANT statement lists them
+};
+
+// Kept in step with src/plantdb/oracle/orven_grants.sql by tst_oraclescript.
+constexpr Grant RoleGrants[] = {
+    {"ORVEN_FIS.EMPRESA", "SELECT"},
+    {"ORVEN_VEN.ENTIDADE", "SELECT"},
+    {"ORVEN_PCP.LINHA_PRODUCAO", "SELECT"},
+    {"ORVEN_MAT.CAMARA", "SELECT"},
+    {"ORVEN_MAT.ALMOXARIFADO", "SELECT"},
+    {"ORVEN_MAT.ENDERECO_ALMOXARIFADO", "SELECT"},
+    {"ORVEN_PEC.PARAMETROS", "SELECT"},
+    {"ORVEN_PEC.DESTINO_ABATE", "SELECT"},
+    {"ORVEN_PEC.TIPIFICACAO_GADO", "SELECT"},
+    {"ORVEN_PEC.MOTIVO_DESCLASSIFICACAO", "SELECT"},
+    {"ORVEN_PEC.PONTO_CONTROLE", "SELECT"},
+    {"ORVEN_PEC.V_DESCRICAO_PONTO_CONTROLE", "SELECT"},
+    {"ORVEN_PEC.PROPRIEDADE_RURAL", "SELECT"},
+    {"ORVEN_PEC.ORDEM_COMPRA_GADO", "SELECT"},
+    {"ORVEN_PEC.LOTE_ABATE", "SELECT"},
+    {"ORVEN_PEC.DIA", "SELECT"},
+    {"ORVEN_PEC.REGISTRO_ABATE", "SELECT"},
+    {"ORVEN_PEC.HISTORICO_ANOMALIA", "SELECT"},
+    {"ORVEN_PEC.CONFORMIDADE_DESTINO", "SELECT"},
+    {"ORVEN_PEC.HISTORICO_ABERTURA_CAMARA", "SELECT"},
+    {"ORVEN_PEC.HISTORICO_ABERTURA_CAMARA_ITEM", "SELECT"},
+    {"ORVEN.CLAUSULA_IN", "SELECT, INSERT, DELETE"},
+    {"ORVEN.SET_NLS_PARAMETERS", "EXECUTE"},
+    {"ORVEN.PKG_ORVEN", "EXECUTE"},
+    {"ORVEN.PERMISSAO_EMPRESA", "EXECUTE"},
+    {"ORVEN.DIFERENCA_DATA_HORA", "EXECUTE"},
+    {"ORVEN.HORAS", "EXECUTE"},
+    {"ORVEN_PEC.PKG_DESTINO_ABATE", "EXECUTE"},
+    {"ORVEN_PEC.PKG_HISTORICO_ANOMALIA", "EXECUTE"},
+    {"ORVEN_PEC.PKG_ORDEM_COMPRA_GADO", "EXECUTE"},
+    {"ORVEN_PEC.PKG_LOTE_ABATE", "EXECUTE"},
+};
+
+// The embedded spelling of every granted object ("ORVEN_PEC__DIA") -> its privileges.
+const QHash<QString, QSet<QString>> &embeddedGrants()
+{
+    static const QHash<QString, QSet<QString>> grants = [] {
+        QHash<QString, QSet<QString>> all;
+        for (const Grant &grant : RoleGrants) {
+            QSet<QString> &privileges =
+                all[QString::fromLatin1(grant.object).replace(QLatin1Char('.'), QLatin1String("__"))];
+            for (const QString &p : QString::fromLatin1(grant.privileges).split(QLatin1Char(',')))
+                privileges.insert(p.trimmed());
+        }
+        return all;
+    }();
+    return grants;
+}
+
+bool granted(const char *object, const QString &privilege)
+{
+    if (!object)
+        return false;
+    const auto it = embeddedGrants().constFind(QString::fromUtf8(object).toUpper());
+    return it != embeddedGrants().constEnd() && it->contains(privilege);
+}
+
+// A plant routine is named after its schema ("ORVEN__HORAS", "ORVEN_PEC__PKG_LOTE_ABATE__..."); the
+// grant of a package covers each of its routines.
+bool isPlantRoutine(const QString &name)
+{
+    return name.startsWith(QLatin1String("ORVEN")) && name.contains(QLatin1String("__"));
+}
+
+bool executable(const QString &routine)
+{
+    for (auto it = embeddedGrants().cbegin(); it != embeddedGrants().cend(); ++it) {
+        if (it->contains(QStringLiteral("EXECUTE")) &&
+            (routine == it.key() || routine.startsWith(it.key() + QLatin1String("__"))))
+            return true;
+    }
+    return false;
+}
+
+int authorize(void *data, int action, const char *first, const char *second, const char *, const char *inner)
+{
+    const PlantSession &session = *static_cast<const PlantSession *>(data);
+    if (session.inRoutine())
+        return SQLITE_OK;
+    const bool role = session.role() == PlantAuthorizer::Role;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_FUNCTION: {
+        const QString name = QString::fromUtf8(second).toUpper();
+        if (!isPlantRoutine(name) || name == QLatin1String("ORVEN__SET_ROLE"))
+            return SQLITE_OK;
+        return role && executable(name) ? SQLITE_OK : SQLITE_DENY;
+    }
+    case SQLITE_READ:
+        if (qstricmp(first, "DUAL") == 0)
+            return SQLITE_OK;
+        // A granted view reads its tables with its owner's rights.
+        return role && (granted(first, QStringLiteral("SELECT")) || granted(inner, QStringLiteral("SELECT")))
+                   ? SQLITE_OK
+                   : SQLITE_DENY;
+    case SQLITE_INSERT:
+        return role && granted(first, QStringLiteral("INSERT")) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DELETE:
+        return role && granted(first, QStringLiteral("DELETE")) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_UPDATE:
+        return role && granted(first, QStringLiteral("UPDATE")) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        // Schema changes, PRAGMA, ATTACH and the rest: the library's user owns nothing.
+        return SQLITE_DENY;
+    }
+}
+
+} // namespace
+
+QMap<QString, QStringList> PlantAuthorizer::roleGrants()
+{
+    QMap<QString, QStringList> out;
+    for (const Grant &grant : RoleGrants) {
+        QStringList &privileges = out[QString::fromLatin1(grant.object)];
+        for (const QString &p : QString::fromLatin1(grant.privileges).split(QLatin1Char(',')))
+            privileges.append(p.trimmed());
+        privileges.sort();
+    }
+    return out;
+}
+
+void PlantAuthorizer::install(sqlite3 *db, PlantSession *session)
+{
+    sqlite3_set_authorizer(db, authorize, session);
+}
+
+} // namespace plantdb
