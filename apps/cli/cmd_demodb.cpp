@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-#include <QUuid>
 #include <filesystem>
 #include <system_error>
 
@@ -92,6 +91,40 @@ std::filesystem::path nativePath(const QString &path)
 #endif
 }
 
+// Renames from over to, replacing to (a link at to is replaced, never followed). Throws db::Error.
+void renameOver(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error)
+        throw db::Error(QStringLiteral("Cannot move %1 to %2: %3")
+                            .arg(from, to, QString::fromLocal8Bit(error.message().c_str())));
+}
+
+// Temporary files of a run that was killed before it could clean up.
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QDir dir(info.path());
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (plantdb::DemoRolePassword::isLeftoverOf(target, path) && QFile::remove(path))
+            QTextStream(stderr) << "orven-reports demo-db: removed " << path
+                                << ", left by an interrupted run.\n";
+    }
+}
+
+// SQLite says "database or disk is full"; the user needs to hear that the disk is full.
+QString diskFullInWords(const QString &message)
+{
+    if (message.contains(QLatin1String("database or disk is full")) ||
+        message.contains(QLatin1String("No space left on device")))
+        return QStringLiteral("Disco cheio: o banco de dados de demonstração não foi gravado e o anterior "
+                              "ficou como estava. Libere espaço no disco e rode o comando de novo.\n(%1)")
+            .arg(message);
+    return message;
+}
+
 void printSummary(const QString &file, const plantdb::DemoGenerator::Summary &s)
 {
     const QString format = QStringLiteral("dd/MM/yyyy");
@@ -136,32 +169,69 @@ int runDemoDb(const QStringList &args)
     if (target.exists() && !target.isFile())
         return badArguments(QStringLiteral("%1 exists and is not a file").arg(a.file));
 
-    // Build beside the target and swap at the end, so a failed run leaves an existing database as it was.
-    const QString staging = target.absoluteFilePath() + QStringLiteral(".") +
-                            QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".tmp");
+    const QString targetPath = target.absoluteFilePath();
+    const QString envFile = plantdb::DemoRolePassword::envFilePath(targetPath);
+    removeLeftovers(targetPath);
+    removeLeftovers(envFile);
+
+    // Build beside the target and swap at the end, so a failed run leaves an existing database (and
+    // the password file that goes with it) as it was.
+    const QString staging =
+        targetPath + QLatin1Char('.') + plantdb::DemoRolePassword::temporaryTag() + QStringLiteral(".tmp");
+    QString envStaging;
+    QString envBackup;
     try {
         plantdb::DemoGenerator(a.options).generate(staging);
-        // One atomic step replaces the old file: there is never a moment without a database.
-        std::error_code error;
-        std::filesystem::rename(nativePath(staging), nativePath(a.file), error);
-        if (error)
-            throw db::Error(QStringLiteral("Cannot move the new database to %1: %2")
-                                .arg(a.file, QString::fromLocal8Bit(error.message().c_str())));
-
-        const QString envFile = plantdb::DemoRolePassword::envFilePath(a.file);
+        // The password file goes into place first: a database is never left without its password.
         if (generated) {
-            plantdb::DemoRolePassword::writeEnvFile(envFile, a.options.rolePassword);
+            envStaging = plantdb::DemoRolePassword::writeTemporaryEnvFile(envFile, a.options.rolePassword);
+            std::error_code error;
+            if (std::filesystem::is_symlink(nativePath(envFile), error) ||
+                std::filesystem::exists(nativePath(envFile), error)) {
+                // A hard link keeps the old file (or link) to put back if the database cannot follow.
+                envBackup = envFile + QLatin1Char('.') + plantdb::DemoRolePassword::temporaryTag() +
+                            QStringLiteral(".tmp");
+                std::filesystem::create_hard_link(nativePath(envFile), nativePath(envBackup), error);
+                if (error)
+                    throw db::Error(QStringLiteral("Cannot keep a copy of %1: %2")
+                                        .arg(envFile, QString::fromLocal8Bit(error.message().c_str())));
+            }
+            renameOver(envStaging, envFile);
+            envStaging.clear();
+        }
+        try {
+            // One atomic step replaces the old file: there is never a moment without a database.
+            renameOver(staging, targetPath);
+        } catch (const db::Error &) {
+            if (generated) {
+                std::error_code ignored;
+                if (!envBackup.isEmpty())
+                    std::filesystem::rename(nativePath(envBackup), nativePath(envFile), ignored);
+                else
+                    std::filesystem::remove(nativePath(envFile), ignored);
+                envBackup.clear();
+            }
+            throw;
+        }
+        if (!envBackup.isEmpty())
+            QFile::remove(envBackup);
+
+        if (generated) {
             QTextStream(stderr) << "orven-reports demo-db: " << plantdb::DemoRolePassword::SettingName
                                 << " is not set; a new role password was written to " << envFile
                                 << " (readable by you only). Set it from there before using the database.\n";
-        } else if (QFileInfo::exists(envFile) && QFile::remove(envFile)) {
+        } else if (QFileInfo(envFile).isFile() && QFile::remove(envFile)) {
             QTextStream(stderr) << "orven-reports demo-db: removed " << envFile
                                 << ", which held the role password of the replaced database.\n";
         }
         printSummary(a.file, plantdb::DemoGenerator::summarize(a.file));
     } catch (const db::Error &e) {
-        QFile::remove(staging);
-        QTextStream(stderr) << "orven-reports demo-db: " << e.message() << '\n';
+        for (const QString &leftover : {staging, envStaging, envBackup}) {
+            if (!leftover.isEmpty())
+                QFile::remove(leftover);
+        }
+        QFile::remove(staging + QStringLiteral("-journal"));
+        QTextStream(stderr) << "orven-reports demo-db: " << diskFullInWords(e.message()) << '\n';
         return cli::Failure;
     }
     return cli::Ok;

@@ -1,6 +1,7 @@
 // The demo-db command as a user runs it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -49,6 +50,9 @@ class tst_DemoDb : public QObject
 private slots:
     void createsThenRefusesToOverwrite();
     void generatedPasswordGoesToAPrivateFileOnly();
+    void passwordFileIsNeverWrittenThroughALink();
+    void failedPasswordFileLeavesTheOldDatabase();
+    void leftoversOfAKilledRunAreRemoved();
     void badArguments_data();
     void badArguments();
 
@@ -103,6 +107,70 @@ void tst_DemoDb::generatedPasswordGoesToAPrivateFileOnly()
     const QString password = QString::fromLatin1(line.mid(20).chopped(1));
     QCOMPARE(password.size(), 29);
     QVERIFY(!run.out.contains(password) && !run.err.contains(password));
+}
+
+namespace {
+
+const QStringList Tiny = {QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--heads-per-day"),
+                          QStringLiteral("10"), QStringLiteral("--force")};
+
+} // namespace
+
+// A link planted where the password file goes: the file it points to keeps its bytes, and the
+// password lands in a new private file of its own.
+void tst_DemoDb::passwordFileIsNeverWrittenThroughALink()
+{
+    const QString db = m_dir.filePath(QStringLiteral("linked.db"));
+    const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("keep me\n");
+    v.close();
+    QVERIFY(QFile::link(victim, db + QStringLiteral(".env")));
+
+    const Run run = demoDb(QStringList{db} + Tiny, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(contents(victim), QByteArray("keep me\n"));
+    const QFileInfo env(db + QStringLiteral(".env"));
+    QVERIFY(!env.isSymLink() && env.isFile());
+    QCOMPARE(env.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(contents(env.filePath()).startsWith("ORVEN_ROLE_PASSWORD="));
+}
+
+// The password file cannot be put in place (a folder holds its name): the run fails before the old
+// database is replaced, and leaves no temporary file.
+void tst_DemoDb::failedPasswordFileLeavesTheOldDatabase()
+{
+    const QString db = m_dir.filePath(QStringLiteral("kept.db"));
+    QCOMPARE(demoDb(QStringList{db} + Tiny, Password).exitCode, 0);
+    const QByteArray old = contents(db);
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("kept.db.env")));
+
+    const Run run = demoDb(
+        QStringList{db} + Tiny + QStringList{QStringLiteral("--seed"), QStringLiteral("9")}, QString());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(contents(db), old);
+    QVERIFY(QFileInfo(db + QStringLiteral(".env")).isDir());
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept.db.*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+void tst_DemoDb::leftoversOfAKilledRunAreRemoved()
+{
+    const QString db = m_dir.filePath(QStringLiteral("again.db"));
+    const QStringList leftovers = {QStringLiteral("again.db.0a1b2c3d.tmp"),
+                                   QStringLiteral("again.db.0a1b2c3d.tmp-journal"),
+                                   QStringLiteral("again.db.env.99887766.tmp")};
+    const QStringList kept = {QStringLiteral("again.db.notes.tmp"),
+                              QStringLiteral("again.db.0a1b2c3d.tmp.bak")};
+    for (const QString &name : leftovers + kept) {
+        QFile f(m_dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(demoDb(QStringList{db} + Tiny, QString()).exitCode, 0);
+    QStringList left = QDir(m_dir.path()).entryList({QStringLiteral("again.db*")}, QDir::Files, QDir::Name);
+    QCOMPARE(left, QStringList({QStringLiteral("again.db"), QStringLiteral("again.db.0a1b2c3d.tmp.bak"),
+                                QStringLiteral("again.db.env"), QStringLiteral("again.db.notes.tmp")}));
 }
 
 void tst_DemoDb::badArguments_data()

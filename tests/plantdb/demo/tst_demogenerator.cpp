@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -619,12 +620,22 @@ void tst_DemoGenerator::envFileIsPrivate()
     old.close();
     QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup));
 
-    plantdb::DemoRolePassword::writeEnvFile(path, Password);
-    QCOMPARE(QFile::permissions(path),
+    // The secret goes to a new owner-only file beside the old one, which stays as it was until the
+    // caller renames the new one over it.
+    const QString temporary = plantdb::DemoRolePassword::writeTemporaryEnvFile(path, Password);
+    QVERIFY(plantdb::DemoRolePassword::isLeftoverOf(path, temporary));
+    QCOMPARE(QFileInfo(temporary).path(), QFileInfo(path).path());
+    QCOMPARE(QFile::permissions(temporary),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    QFile file(path);
+    QFile file(temporary);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("ORVEN_ROLE_PASSWORD=") + Password.toLatin1() + '\n');
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("ORVEN_ROLE_PASSWORD=SOMETHINGOLDANDMUCHLONGERTHANTHENEWONE\n"));
+
+    QVERIFY(!plantdb::DemoRolePassword::isLeftoverOf(path, path + QStringLiteral(".notes.tmp")));
+    QVERIFY(!plantdb::DemoRolePassword::isLeftoverOf(path, path + QStringLiteral(".0123abcd.tmp.bak")));
+    QVERIFY(plantdb::DemoRolePassword::isLeftoverOf(path, path + QStringLiteral(".0123abcd.tmp-journal")));
 }
 
 QTEST_MAIN(tst_DemoGenerator)
