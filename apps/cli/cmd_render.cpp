@@ -16,14 +16,19 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QToolButton>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -154,6 +159,29 @@ int badArguments(const QString &message)
     return cli::BadArguments;
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
+                                       std::filesystem::path(QFile::encodeName(b).toStdString()), error);
+}
+
+// Whether writing `out` (or, for PNG, the pages "name-N.png" beside it, which a new render may also
+// remove) could touch the database file: the same file by any name, link or hard link.
+bool writesOver(const QString &out, const QString &database)
+{
+    if (sameFile(out, database))
+        return true;
+    const QFileInfo outInfo(out);
+    const QFileInfo dbInfo(database);
+    if (outInfo.suffix().toLower() != QLatin1String("png") ||
+        !sameFile(outInfo.absolutePath(), dbInfo.absolutePath()))
+        return false;
+    const QRegularExpression page(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(outInfo.completeBaseName()) + QStringLiteral("-[0-9]+\\.png")));
+    return page.match(dbInfo.fileName()).hasMatch();
+}
+
 QString parse(const QStringList &args, Options &out)
 {
     static const QStringList common{"db",   "report",   "out",   "company", "line",
@@ -182,13 +210,16 @@ QString parse(const QStringList &args, Options &out)
         return QStringLiteral("--out must end in .pdf, .png or .json");
     if (out.contains(QStringLiteral("company"))) {
         bool ok = false;
-        out.value(QStringLiteral("company")).toDouble(&ok);
-        if (!ok)
+        const double company = out.value(QStringLiteral("company")).toDouble(&ok);
+        if (!ok || !std::isfinite(company))
             return QStringLiteral("--company needs a number, not \"%1\"")
                 .arg(out.value(QStringLiteral("company")));
     }
     if (!QFileInfo(out.value(QStringLiteral("db"))).isFile())
         return QStringLiteral("%1 is not a database file").arg(out.value(QStringLiteral("db")));
+    if (writesOver(out.value(QStringLiteral("out")), out.value(QStringLiteral("db"))))
+        return QStringLiteral("--out %1 would overwrite the database %2: choose another output file")
+            .arg(out.value(QStringLiteral("out")), out.value(QStringLiteral("db")));
     return {};
 }
 

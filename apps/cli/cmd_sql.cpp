@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <cmath>
 
 namespace {
 
@@ -98,8 +99,8 @@ QString parse(const QStringList &args, Arguments &out)
         return QStringLiteral("the statement is missing");
     if (!out.company.isEmpty()) {
         bool ok = false;
-        out.company.toDouble(&ok);
-        if (!ok)
+        const double company = out.company.toDouble(&ok);
+        if (!ok || !std::isfinite(company))
             return QStringLiteral("--company needs a number, not \"%1\"").arg(out.company);
     }
     for (QChar c : out.user + out.company) {
