@@ -45,9 +45,12 @@ if [ ! -f "$main_build/CMakeCache.txt" ]; then
   echo "fuzz: no main build in $main_build, skipping the comparison of translations"
   exit 0
 fi
-cmake --build "$main_build" --target translate_corpus -j2 >/dev/null
+if ! cmake --build "$main_build" --target translate_corpus -j2 >"$build/translate-main.log" 2>&1; then
+  echo "fuzz: the main build has no translate_corpus (tests off?), skipping the comparison of translations"
+  exit 0
+fi
 "$main_build/tests/plantdb/dialect/translate_corpus" "$root/fuzz/corpus/dialect" "$work" >"$build/translations-main.txt"
-"$build/translate_corpus" "$root/fuzz/corpus/dialect" "$work" >"$build/translations-clang.txt"
+"$build/fuzz/translate_corpus" "$root/fuzz/corpus/dialect" "$work" >"$build/translations-clang.txt"
 if ! cmp -s "$build/translations-main.txt" "$build/translations-clang.txt"; then
   echo "fuzz: the main build and the clang build translate differently:"
   diff "$build/translations-main.txt" "$build/translations-clang.txt" | head -40
