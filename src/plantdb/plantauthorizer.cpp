@@ -1,8 +1,10 @@
 #include "plantauthorizer.h"
 
 #include "plantsession.h"
+#include "sqlitehandle.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <sqlite3.h>
 
@@ -143,9 +145,50 @@ QMap<QString, QStringList> PlantAuthorizer::roleGrants()
     return out;
 }
 
+namespace {
+
+struct Sessions
+{
+    QMutex mutex;
+    QHash<sqlite3 *, PlantSession *> byHandle;
+};
+
+Sessions &sessions()
+{
+    static Sessions s;
+    return s;
+}
+
+} // namespace
+
 void PlantAuthorizer::install(sqlite3 *db, PlantSession *session)
 {
+    {
+        const QMutexLocker lock(&sessions().mutex);
+        sessions().byHandle.insert(db, session);
+    }
     sqlite3_set_authorizer(db, authorize, session);
+}
+
+void PlantAuthorizer::forget(PlantSession *session)
+{
+    const QMutexLocker lock(&sessions().mutex);
+    sessions().byHandle.removeIf([session](auto it) { return it.value() == session; });
+}
+
+void PlantAuthorizer::asOwner(const QSqlDatabase &database, const std::function<void()> &body)
+{
+    sqlite3 *db = sqliteHandle(database);
+    PlantSession *session = nullptr;
+    {
+        const QMutexLocker lock(&sessions().mutex);
+        session = sessions().byHandle.value(db);
+    }
+    if (!session)
+        throw db::Error(
+            QStringLiteral("A conexão não é uma sessão da biblioteca no banco de dados embutido."));
+    const PlantSession::RoutineScope ownerRights(*session);
+    body();
 }
 
 } // namespace plantdb

@@ -2,6 +2,9 @@
 
 #include <QMap>
 #include <QStringList>
+#include <functional>
+
+class QSqlDatabase;
 
 struct sqlite3;
 
@@ -26,6 +29,12 @@ public:
 
     // Installs the authorizer on a library connection. session must outlive the handle's statements.
     static void install(sqlite3 *db, PlantSession *session);
+    // Called as the session goes.
+    static void forget(PlantSession *session);
+
+    // Runs body with the owner's rights on an open library connection: for tests that plant a fault
+    // in a session's own tables, as the plant's DBA could. Throws db::Error for another connection.
+    static void asOwner(const QSqlDatabase &database, const std::function<void()> &body);
 };
 
 } // namespace plantdb

@@ -1,6 +1,7 @@
 #include "plantsession.h"
 
 #include "db/error.h"
+#include "plantauthorizer.h"
 
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@ PlantSession::PlantSession(sqlite3 *db) : m_db(db)
 
 PlantSession::~PlantSession()
 {
+    PlantAuthorizer::forget(this);
     releaseStatements();
     --s_live;
 }

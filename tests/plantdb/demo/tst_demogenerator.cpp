@@ -142,6 +142,9 @@ void tst_DemoGenerator::initTestCase()
     m_connection->setDatabase(plantdb::EmbeddedBackend::Prefix + m_path);
     m_connection->setUserName(QStringLiteral("ORVEN"));
     m_connection->open();
+    db::TempQuery role(*m_connection);
+    role.setSql(QStringLiteral("SET ROLE ORVEN_USER IDENTIFIED BY ") + Password);
+    role.exec();
     db::TempQuery nls(*m_connection);
     nls.setSql(QStringLiteral("BEGIN ORVEN.SET_NLS_PARAMETERS; END;"));
     nls.exec();

@@ -6,6 +6,7 @@
 #include "library/library.h"
 #include "library/rolepasswordsetting.h"
 #include "plantdb/fixturebuilder.h"
+#include "plantdb/plantauthorizer.h"
 #include "reports/r10/R10DataModule.h"
 
 #include <QSqlError>
@@ -46,8 +47,12 @@ QStringList staged(int key)
 // Runs a statement on the session's own connection, below the dialect (a trigger on the staging list).
 void raw(const QString &sql)
 {
+    // A trigger on the session's staging table is the plant's DBA's doing, not the library user's.
     QSqlQuery q(Global_Library->DBXConnection.sqlDatabase());
-    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    bool done = false;
+    plantdb::PlantAuthorizer::asOwner(Global_Library->DBXConnection.sqlDatabase(),
+                                      [&] { done = q.exec(sql); });
+    QVERIFY2(done, qPrintable(q.lastError().text()));
 }
 
 // A half-carcass company with one slaughter line, a cooling chamber, destinations with pH limits and

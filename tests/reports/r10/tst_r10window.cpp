@@ -8,6 +8,7 @@
 #include "library/rolepasswordsetting.h"
 #include "lookup/panel/filterpanel.h"
 #include "plantdb/fixturebuilder.h"
+#include "plantdb/plantauthorizer.h"
 #include "report/documentwriter.h"
 #include "reports/r10/R10DataModule.h"
 #include "reports/r10/U_RMapaRegistroPHV11.h"
@@ -127,8 +128,12 @@ int pageCount(const QString &jsonFile)
 
 void raw(const QString &sql)
 {
+    // A trigger on the session's staging table is the plant's DBA's doing, not the library user's.
     QSqlQuery q(Global_Library->DBXConnection.sqlDatabase());
-    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    bool done = false;
+    plantdb::PlantAuthorizer::asOwner(Global_Library->DBXConnection.sqlDatabase(),
+                                      [&] { done = q.exec(sql); });
+    QVERIFY2(done, qPrintable(q.lastError().text()));
 }
 
 double sum(const QStringList &numbers)
