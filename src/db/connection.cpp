@@ -104,6 +104,7 @@ void Connection::close()
     if (!m_open)
         return;
     m_open = false;
+    m_statements.clear(); // prepared statements belong to the physical connection
     dropDatabase();
     m_backend.reset();
     qCDebug(lcDb) << "closed" << m_connectionName;

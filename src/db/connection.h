@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend.h"
+#include "statementcache.h"
 
 #include <QList>
 #include <QPair>
@@ -56,6 +57,8 @@ public:
     QSqlDatabase sqlDatabase() const { return m_database; }
     const Backend &backend() const;
     QString connectionName() const { return m_connectionName; }
+    // Translations and prepared statements of this session; emptied when it closes.
+    StatementCache &statements() { return m_statements; }
 
 private:
     void dropDatabase();
@@ -65,6 +68,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_database;
     std::unique_ptr<Backend> m_backend;
+    StatementCache m_statements;
     bool m_open = false;
 };
 

@@ -115,36 +115,43 @@ QVariant Query::boundValue(const QString &name) const
 
 namespace {
 
-// Runs every driver statement the backend made of ours; the returned query is the last one,
-// executed and positioned before its first row.
-std::optional<QSqlQuery> runStatements(Connection &connection, const QStringList &lines,
-                                       const QHash<QString, QVariant> &bindings)
+// Runs every driver statement the backend made of ours; the returned lease holds the last one,
+// executed and positioned before its first row. Translations and prepared statements are the
+// connection's, kept from earlier runs of the same text.
+std::optional<StatementCache::Lease> runStatements(Connection &connection, const QStringList &lines,
+                                                   const QHash<QString, QVariant> &bindings)
 {
     connection.open();
     const Backend &backend = connection.backend();
     const QString statementLine = firstLine(lines);
     qCDebug(lcDb) << "running" << statementLine;
 
-    std::optional<QSqlQuery> last;
-    for (const QString &statement : backend.translate(lines.join(QLatin1Char('\n')))) {
-        QStringList names;
-        const QString positional = ParameterScanner::toPositional(statement, &names);
-        QSqlQuery query(connection.sqlDatabase());
-        query.setForwardOnly(true);
-        // Numbers arrive as doubles (exact for every whole NUMBER up to 15 digits) and are then
-        // narrowed to the column's mapped type; text numbers would hide NUMBER columns from the mapping.
-        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.prepare(positional))
-            throw failure(query.lastError(), statementLine);
-        for (const QString &name : names) {
+    StatementCache &cache = connection.statements();
+    const QString text = lines.join(QLatin1Char('\n'));
+    // a statement carrying the role password is not kept past its run
+    const bool keep = !text.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
+    const std::shared_ptr<const StatementCache::Translation> translation =
+        cache.translation(backend, text, keep);
+    std::optional<StatementCache::Lease> last;
+    for (const StatementCache::DriverStatement &statement : *translation) {
+        last.reset(); // an earlier statement of a block is done once the next one runs
+        StatementCache::Lease lease = cache.lease(connection.sqlDatabase(), statement.text, keep);
+        QSqlQuery &query = lease.query();
+        if (!lease.prepared()) {
+            if (!query.prepare(statement.text))
+                throw failure(query.lastError(), statementLine);
+            lease.setPrepared();
+        }
+        for (qsizetype i = 0; i < statement.names.size(); ++i) {
+            const QString &name = statement.names.at(i);
             const auto it = bindings.constFind(name.toUpper());
             if (it == bindings.constEnd())
                 throw Error(QStringLiteral("Parameter %1 has no value\n%2").arg(name, statementLine));
-            query.addBindValue(backend.toDriver(*it));
+            query.bindValue(int(i), backend.toDriver(*it));
         }
         if (!query.exec())
             throw failure(query.lastError(), statementLine);
-        last = std::move(query);
+        last = std::move(lease);
     }
     return last;
 }
@@ -178,16 +185,17 @@ void widenColumn(QueryResult &result, int column, QMetaType incoming)
 
 int Query::exec()
 {
-    std::optional<QSqlQuery> query = runStatements(*m_connection, m_sql, m_bindings);
-    return query ? query->numRowsAffected() : 0;
+    std::optional<StatementCache::Lease> lease = runStatements(*m_connection, m_sql, m_bindings);
+    return lease ? lease->query().numRowsAffected() : 0;
 }
 
 QueryResult Query::open()
 {
     QueryResult result;
-    std::optional<QSqlQuery> query = runStatements(*m_connection, m_sql, m_bindings);
-    if (!query || !query->isSelect())
+    std::optional<StatementCache::Lease> lease = runStatements(*m_connection, m_sql, m_bindings);
+    if (!lease || !lease->query().isSelect())
         return result;
+    QSqlQuery *query = &lease->query();
 
     const Backend &backend = m_connection->backend();
     const QSqlRecord record = query->record();

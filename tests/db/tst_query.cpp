@@ -39,6 +39,7 @@ private slots:
     void expressionColumnWidensToFitItsValues();
     void valueWiderThanItsColumnIsRefused();
     void tempQueryIsFreedWhenItFails();
+    void keptStatementsRunAgainWithTheirNewValues();
 
 private:
     QString exceptionText(const std::function<void()> &run);
@@ -352,6 +353,43 @@ void tst_Query::tempQueryIsFreedWhenItFails()
         QVERIFY_THROWS_EXCEPTION(db::Error, bad.openDataSet());
     }
     m_connection->close();
+}
+
+void tst_Query::keptStatementsRunAgainWithTheirNewValues()
+{
+    // A staging list is the same insert run once per value: the connection keeps the statement, and
+    // each run must bind its own values and leave nothing open behind it.
+    for (int code : {7, 8, 9}) {
+        db::TempQuery insert(*m_connection);
+        insert.setSql("INSERT INTO CAMARA (ID_CAMARA, CODIGO) VALUES (:id, :codigo)");
+        insert.bindInteger("id", code);
+        insert.bindInteger("codigo", code * 100);
+        QCOMPARE(insert.exec(), 1);
+    }
+    const auto codeOf = [this](int id) {
+        db::TempQuery read(*m_connection);
+        read.setSql("SELECT CODIGO FROM CAMARA WHERE ID_CAMARA = :id");
+        read.bindInteger("id", id);
+        const db::QueryResult r = read.open();
+        return r.rows.isEmpty() ? -1 : r.rows.at(0).at(0).toInt();
+    };
+    QCOMPARE(codeOf(8), 800);
+    QCOMPARE(codeOf(2), 102);
+    QCOMPARE(codeOf(4), -1);
+
+    // the kept reading holds no lock: the table it read can go, and the same text then fails cleanly
+    db::TempQuery drop(*m_connection);
+    drop.setSql("DROP TABLE CAMARA");
+    drop.exec();
+    QVERIFY(exceptionText([&] { codeOf(8); }).contains(QLatin1String("no such table")));
+    // a statement that failed is not kept as a good one: it runs again once the table is back
+    drop.setSql("CREATE TABLE CAMARA (ID_CAMARA INTEGER, CODIGO INTEGER)");
+    drop.exec();
+    QCOMPARE(codeOf(8), -1);
+
+    // after a reconnect nothing of the old session's statements is used
+    m_connection->close();
+    QCOMPARE(codeOf(8), -1);
 }
 
 QTEST_GUILESS_MAIN(tst_Query)
