@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,87 @@ bool isNumeric(const QVariant &value)
     }
 }
 
+// The locale with and without digit grouping, kept for the last locale asked for: a report formats
+// thousands of values with the same one, and setting an option copies the locale's data.
+const QLocale &withGrouping(const QLocale &locale, bool grouping)
+{
+    thread_local QLocale base;
+    thread_local QLocale grouped;
+    thread_local QLocale plain;
+    thread_local bool set = false;
+    if (!set || !(base == locale) || base.numberOptions() != locale.numberOptions()) {
+        base = locale;
+        grouped = locale;
+        grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+        plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        set = true;
+    }
+    return grouping ? grouped : plain;
+}
+
+// A number pattern's section, read once: prefix and suffix texts around the digit placeholders, the
+// decimals shown, grouping and the least whole digits.
+struct NumberSection
+{
+    QString prefix;
+    QString suffix;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    bool grouping = false;
+    int minIntegerDigits = 0;
+};
+
+struct NumberPattern
+{
+    QList<NumberSection> sections; // positive; negative; zero (empty sections count as absent)
+    QList<bool> present;
+};
+
+NumberSection parseSection(const QString &section)
+{
+    const auto isPlaceholder = [](QChar c) {
+        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
+               c == QLatin1Char('.');
+    };
+    qsizetype start = 0;
+    while (start < section.size() && !isPlaceholder(section.at(start)))
+        ++start;
+    qsizetype end = section.size();
+    while (end > start && !isPlaceholder(section.at(end - 1)))
+        --end;
+    NumberSection parsed;
+    parsed.prefix = section.left(start);
+    parsed.suffix = section.mid(end);
+    const QString digits = section.mid(start, end - start);
+
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const QString integerPart = dot < 0 ? digits : digits.left(dot);
+    const QString decimalPart = dot < 0 ? QString() : digits.mid(dot + 1);
+    parsed.minDecimals = int(decimalPart.count(QLatin1Char('0')));
+    parsed.maxDecimals = parsed.minDecimals + int(decimalPart.count(QLatin1Char('#')));
+    parsed.grouping = integerPart.contains(QLatin1Char(','));
+    parsed.minIntegerDigits = int(integerPart.count(QLatin1Char('0')));
+    return parsed;
+}
+
+// Patterns are few and values many: each pattern is read once per thread.
+const NumberPattern &numberPattern(const QString &pattern)
+{
+    thread_local QHash<QString, NumberPattern> patterns;
+    auto it = patterns.constFind(pattern);
+    if (it != patterns.constEnd())
+        return *it;
+    NumberPattern parsed;
+    for (const QString &section : pattern.split(QLatin1Char(';'))) {
+        parsed.sections.append(parseSection(section));
+        parsed.present.append(!section.isEmpty());
+    }
+    if (patterns.size() > 256)
+        patterns.clear();
+    return *patterns.insert(pattern, parsed);
+}
+
 QString defaultText(const QVariant &value, const QLocale &locale)
 {
     switch (value.typeId()) {
@@ -42,6 +124,8 @@ QString defaultText(const QVariant &value, const QLocale &locale)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
+        if (locale.numberOptions() & QLocale::OmitGroupSeparator)
+            return locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
         QLocale plain = locale;
         plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
         return plain.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
@@ -56,6 +140,19 @@ QString defaultText(const QVariant &value, const QLocale &locale)
 } // namespace
 
 QString DisplayFormat::qtDatePattern(const QString &delphi)
+{
+    // a report prints thousands of dates through the same few patterns
+    thread_local QHash<QString, QString> converted;
+    if (const auto it = converted.constFind(delphi); it != converted.constEnd())
+        return *it;
+    QString out = convertDatePattern(delphi);
+    if (converted.size() > 256)
+        converted.clear();
+    converted.insert(delphi, out);
+    return out;
+}
+
+QString DisplayFormat::convertDatePattern(const QString &delphi)
 {
     QString out;
     bool afterHour = false;
@@ -97,41 +194,25 @@ QString DisplayFormat::qtDatePattern(const QString &delphi)
 
 QString DisplayFormat::formatNumber(double value, const QString &pattern, const QLocale &locale)
 {
-    QStringList sections = pattern.split(QLatin1Char(';'));
-    QString section = sections.at(0);
+    const NumberPattern &parsed = numberPattern(pattern);
+    const NumberSection *chosen = &parsed.sections.at(0);
     bool negativeSection = false;
-    if (value < 0 && sections.size() > 1 && !sections.at(1).isEmpty()) {
-        section = sections.at(1);
+    if (value < 0 && parsed.sections.size() > 1 && parsed.present.at(1)) {
+        chosen = &parsed.sections.at(1);
         negativeSection = true;
-    } else if (value == 0 && sections.size() > 2 && !sections.at(2).isEmpty()) {
-        section = sections.at(2);
+    } else if (value == 0 && parsed.sections.size() > 2 && parsed.present.at(2)) {
+        chosen = &parsed.sections.at(2);
     }
-
-    const auto isPlaceholder = [](QChar c) {
-        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
-               c == QLatin1Char('.');
-    };
-    qsizetype start = 0;
-    while (start < section.size() && !isPlaceholder(section.at(start)))
-        ++start;
-    qsizetype end = section.size();
-    while (end > start && !isPlaceholder(section.at(end - 1)))
-        --end;
-    const QString prefix = section.left(start);
-    const QString suffix = section.mid(end);
-    const QString digits = section.mid(start, end - start);
-
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    const QString integerPart = dot < 0 ? digits : digits.left(dot);
-    const QString decimalPart = dot < 0 ? QString() : digits.mid(dot + 1);
-    const int minDecimals = int(decimalPart.count(QLatin1Char('0')));
-    const int maxDecimals = minDecimals + int(decimalPart.count(QLatin1Char('#')));
-    const bool grouping = integerPart.contains(QLatin1Char(','));
-    const int minIntegerDigits = int(integerPart.count(QLatin1Char('0')));
+    const NumberSection &section = *chosen;
+    const QString &prefix = section.prefix;
+    const QString &suffix = section.suffix;
+    const int minDecimals = section.minDecimals;
+    const int maxDecimals = section.maxDecimals;
+    const bool grouping = section.grouping;
+    const int minIntegerDigits = section.minIntegerDigits;
 
     const double shown = negativeSection ? std::fabs(value) : value;
-    QLocale numbers = locale;
-    numbers.setNumberOptions(grouping ? QLocale::DefaultNumberOptions : QLocale::OmitGroupSeparator);
+    const QLocale &numbers = withGrouping(locale, grouping);
     QString text = numbers.toString(shown, 'f', maxDecimals);
     if (maxDecimals > minDecimals) {
         const QChar point = numbers.decimalPoint().at(0);

@@ -16,6 +16,9 @@ public:
     static QString formatNumber(double value, const QString &pattern, const QLocale &locale = QLocale());
     // Delphi date pattern to Qt's ("nn" and an "mm" after hours are minutes).
     static QString qtDatePattern(const QString &delphiPattern);
+
+private:
+    static QString convertDatePattern(const QString &delphiPattern);
 };
 
 } // namespace report

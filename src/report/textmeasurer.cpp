@@ -73,6 +73,17 @@ double TextMeasurer::textWidthMm(const FontSpec &font, const QString &line)
     return QFontMetricsF(referenceFont(font)).horizontalAdvance(line) / unitsPerMm;
 }
 
+QString TextMeasurer::singleLine(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return line;
+}
+
 TextMeasurer::Result TextMeasurer::measure(const FontSpec &spec, const QString &text, double widthMm,
                                            Wrap wrap)
 {
@@ -88,10 +99,7 @@ TextMeasurer::Result TextMeasurer::measure(const FontSpec &spec, const QString &
     if (wrap == Wrap::None || widthMm <= 0) {
         // a field that does not wrap prints on its one line: a line feed in the data must not spill
         // the text over the rows below
-        QString line = text;
-        line.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const QString line = singleLine(text);
         result->lines = QStringList{line};
         result->widthMm = metrics.horizontalAdvance(line) / unitsPerMm;
     } else {

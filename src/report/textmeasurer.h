@@ -38,6 +38,9 @@ public:
     // shown as blanks.
     Result measure(const FontSpec &font, const QString &text, double widthMm, Wrap wrap);
 
+    // `text` as Wrap::None prints it: line feeds shown as blanks.
+    static QString singleLine(const QString &text);
+
     double lineHeightMm(const FontSpec &font);
     double ascentMm(const FontSpec &font);
     double textWidthMm(const FontSpec &font, const QString &line);
