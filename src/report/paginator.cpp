@@ -10,13 +10,15 @@ namespace {
 
 constexpr double kEpsilonMm = 0.001;
 
+// `count` below 1: not known yet.
 QString pageVariableText(Element::SystemVariable variable, int page, int count)
 {
+    const QString total = count > 0 ? QString::number(count) : Paginator::kUnknownTotal;
     switch (variable) {
     case Element::SystemVariable::PageCount:
-        return QString::number(count);
+        return total;
     case Element::SystemVariable::PageNofM:
-        return QStringLiteral("Página %1 de %2").arg(page).arg(count);
+        return QStringLiteral("Página %1 de %2").arg(page).arg(total);
     default:
         return QString::number(page);
     }
@@ -136,6 +138,29 @@ void Paginator::finish()
         items.replace(f.item, item);
     }
     m_fixups.clear();
+}
+
+Document Paginator::closedPages() const
+{
+    Document copy;
+    copy.name = m_doc.name;
+    copy.pageSizeMm = m_doc.pageSizeMm;
+    copy.images = m_doc.images;
+    const int closed = closedPageCount();
+    copy.pages = m_doc.pages.mid(0, closed); // the pages' items are shared, not copied
+    for (const OutlineEntry &entry : m_doc.outline) {
+        if (entry.page <= closed)
+            copy.outline.append(entry);
+    }
+    for (const Fixup &f : m_fixups) {
+        if (f.page >= closed)
+            continue;
+        DrawItemList &items = copy.pages[f.page].items;
+        DrawItem item = items.at(f.item);
+        item.lines = QStringList{pageVariableText(f.variable, f.page + 1, 0)};
+        items.replace(f.item, item);
+    }
+    return copy;
 }
 
 void Paginator::ensurePage()

@@ -32,6 +32,13 @@ public:
     void placeFixed(const Chunk &chunk);
     void placeFooter(const Chunk &chunk);
     int currentPageNumber() const { return int(m_doc.pages.size()); }
+    // Pages already closed (their footers placed); finish() closes the last one.
+    int closedPageCount() const { return int(m_doc.pages.size()) - (m_pageOpen ? 1 : 0); }
+    // A copy of the document with its closed pages only, for showing while the layout goes on: page
+    // numbers are filled in, a page total not known yet reads as kUnknownTotal.
+    Document closedPages() const;
+
+    static inline const QString kUnknownTotal = QStringLiteral("…");
 
 private:
     void ensurePage();

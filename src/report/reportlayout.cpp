@@ -98,119 +98,10 @@ double totalHeight(const std::vector<Chunk> &chunks)
 
 } // namespace
 
-ReportLayout::ReportLayout(Report &report) : m_report(report) {}
-
-ReportLayout::~ReportLayout() = default;
-
-Document ReportLayout::run()
+// One walk over a report's rows: the body of the report or of a sub-report. The walk goes one row at a
+// time (step()), so the report's own body can stop between rows and go on later from where it stood.
+struct ReportLayout::BodyRun
 {
-    m_doc = Document();
-    m_doc.name = m_report.name();
-    const PageSetup &setup = m_report.pageSetup();
-    m_doc.pageSizeMm = setup.paperMm;
-    m_printTime =
-        m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
-    m_images.clear();
-    m_calcs.clear();
-
-    if (m_report.beforePrint())
-        m_report.beforePrint()();
-
-    Band *footer = m_report.band(Band::Type::PageFooter);
-    const double footerMm = footer ? footer->heightMm() : 0;
-    m_paginator = std::make_unique<Paginator>(m_doc, setup.paperMm, setup.marginsMm, footerMm);
-    m_paginator->onPageStart = [this] {
-        for (Band::Type type : {Band::Type::PageHeader, Band::Type::ColumnHeader}) {
-            if (Band *band = m_report.band(type)) {
-                for (const Chunk &chunk : renderBand(*band, m_report, 0, {}, true))
-                    m_paginator->placeFixed(chunk);
-            }
-        }
-    };
-    m_paginator->onPageEnd = [this, footer] {
-        if (!footer)
-            return;
-        for (const Chunk &chunk : renderBand(*footer, m_report, 0, {}, true))
-            m_paginator->placeFooter(chunk);
-    };
-
-    renderBody(
-        m_report, 0, {}, [this](Chunk &&chunk) { m_paginator->feed(std::move(chunk)); }, true);
-    m_paginator->finish();
-    m_paginator.reset();
-    return std::move(m_doc);
-}
-
-const std::vector<Element *> &ReportLayout::calcsOf(Report &report)
-{
-    auto it = m_calcs.find(&report);
-    if (it == m_calcs.end()) {
-        std::vector<Element *> calcs;
-        for (Band::Type type : {Band::Type::Title, Band::Type::PageHeader, Band::Type::ColumnHeader,
-                                Band::Type::Detail, Band::Type::Summary, Band::Type::PageFooter}) {
-            if (Band *band = report.band(type))
-                collectCalcs(*band, calcs);
-        }
-        for (int i = 0; i < report.groupCount(); ++i) {
-            collectCalcs(*report.group(i)->header(), calcs);
-            collectCalcs(*report.group(i)->footer(), calcs);
-        }
-        it = m_calcs.emplace(&report, std::move(calcs)).first;
-    }
-    return it->second;
-}
-
-void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, const Sink &sink, bool isMain)
-{
-    Pipeline *rows = report.pipeline();
-    const std::vector<Element *> &calcs = calcsOf(report);
-    for (Element *calc : calcs)
-        calc->resetCalc();
-    if (rows)
-        rows->first();
-
-    if (Band *title = report.band(Band::Type::Title)) {
-        for (Chunk &chunk : renderBand(*title, report, xMm, chain, false)) {
-            chunk.keepWithNext = true;
-            sink(std::move(chunk));
-        }
-    }
-    Band *detail = report.band(Band::Type::Detail);
-    const QList<double> columns = detail ? detail->columnsMm() : QList<double>();
-    const bool across = columns.size() > 1 && detail->columnOrder() == Band::ColumnOrder::Across;
-    std::shared_ptr<const ColumnSet> down;
-    if (columns.size() > 1 && !across) {
-        auto set = std::make_shared<ColumnSet>(ColumnSet{columns, {}, 0});
-        // a sub-report's heading over newspaper columns heads each column, not the whole run
-        if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain) {
-            set->headingMm = totalHeight(renderBand(*heading, report, xMm, chain, true));
-            if (set->headingMm > 0) {
-                set->heading = [this, heading, &report, xMm, chain] {
-                    return renderBand(*heading, report, xMm, chain, true);
-                };
-            }
-        }
-        down = std::move(set);
-    }
-    // the column header heads the rows; a page that the summary runs onto alone goes without it
-    const RepeatChain summaryChain = chain;
-    if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain && !down) {
-        std::vector<Chunk> chunks = renderBand(*heading, report, xMm, chain, true);
-        if (!chunks.empty()) {
-            auto node = std::make_shared<RepeatNode>();
-            node->parent = chain;
-            node->heightMm = totalHeight(chunks);
-            node->render = [this, heading, &report, xMm, parent = chain] {
-                return renderBand(*heading, report, xMm, parent, true);
-            };
-            for (Chunk &chunk : chunks) {
-                chunk.keepWithNext = true;
-                sink(std::move(chunk));
-            }
-            chain = node;
-        }
-    }
-
     struct OpenGroup
     {
         Group *group;
@@ -219,9 +110,36 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         RepeatChain inner;
         std::vector<Chunk> buffer;
     };
+
+    BodyRun(ReportLayout &layout, Report &report, double xMm, RepeatChain chain, Sink sink, bool isMain)
+        : layout(layout), report(report), xMm(xMm), chain(std::move(chain)), sink(std::move(sink)),
+          isMain(isMain), rows(report.pipeline()), calcs(layout.calcsOf(report))
+    {}
+
+    ReportLayout &layout;
+    Report &report;
+    double xMm;
+    RepeatChain chain;
+    Sink sink;
+    bool isMain;
+    Pipeline *rows;
+    const std::vector<Element *> &calcs;
+
     std::vector<OpenGroup> open;
-    const auto currentChain = [&] { return open.empty() ? chain : open.back().inner; };
-    const auto sinkTo = [&](Chunk &&chunk) {
+    Band *detail = nullptr;
+    QList<double> columns;
+    bool across = false;
+    std::shared_ptr<const ColumnSet> down;
+    std::vector<Chunk> line; // rows of the current line of across columns
+    std::vector<bool> opened;
+    bool more = true;
+    std::optional<qsizetype> lastRow;
+    RepeatChain summaryChain;
+
+    RepeatChain currentChain() const { return open.empty() ? chain : open.back().inner; }
+
+    void sinkTo(Chunk &&chunk)
+    {
         // group headers and footers flow in the detail's columns with its rows
         if (down)
             setColumns(chunk, down);
@@ -232,10 +150,10 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
             }
         }
         sink(std::move(chunk));
-    };
+    }
 
-    std::vector<Chunk> line; // rows of the current line of across columns
-    const auto flushLine = [&] {
+    void flushLine()
+    {
         if (line.empty())
             return;
         Chunk leaf;
@@ -251,13 +169,68 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         }
         line.clear();
         sinkTo(std::move(leaf));
-    };
+    }
 
-    const auto keyOf = [&](const Group *group) {
+    QVariant keyOf(const Group *group) const
+    {
         return rows && !group->breakField().isEmpty() ? rows->value(group->breakField()) : QVariant();
-    };
-    std::vector<bool> opened(size_t(report.groupCount()), false);
-    const auto openGroup = [&](int level) {
+    }
+
+    // Resets the calculations, prints the title (and a sub-report's column heading).
+    void begin()
+    {
+        for (Element *calc : calcs)
+            calc->resetCalc();
+        if (rows)
+            rows->first();
+
+        if (Band *title = report.band(Band::Type::Title)) {
+            for (Chunk &chunk : layout.renderBand(*title, report, xMm, chain, false)) {
+                chunk.keepWithNext = true;
+                sink(std::move(chunk));
+            }
+        }
+        detail = report.band(Band::Type::Detail);
+        columns = detail ? detail->columnsMm() : QList<double>();
+        across = columns.size() > 1 && detail->columnOrder() == Band::ColumnOrder::Across;
+        if (columns.size() > 1 && !across) {
+            auto set = std::make_shared<ColumnSet>(ColumnSet{columns, {}, 0});
+            // a sub-report's heading over newspaper columns heads each column, not the whole run
+            if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain) {
+                set->headingMm = totalHeight(layout.renderBand(*heading, report, xMm, chain, true));
+                if (set->headingMm > 0) {
+                    set->heading = [layout = &layout, heading, report = &report, xMm = xMm, chain = chain] {
+                        return layout->renderBand(*heading, *report, xMm, chain, true);
+                    };
+                }
+            }
+            down = std::move(set);
+        }
+        // the column header heads the rows; a page that the summary runs onto alone goes without it
+        summaryChain = chain;
+        if (Band *heading = report.band(Band::Type::ColumnHeader); heading && !isMain && !down) {
+            std::vector<Chunk> chunks = layout.renderBand(*heading, report, xMm, chain, true);
+            if (!chunks.empty()) {
+                auto node = std::make_shared<RepeatNode>();
+                node->parent = chain;
+                node->heightMm = totalHeight(chunks);
+                node->render = [layout = &layout, heading, report = &report, xMm = xMm, parent = chain] {
+                    return layout->renderBand(*heading, *report, xMm, parent, true);
+                };
+                for (Chunk &chunk : chunks) {
+                    chunk.keepWithNext = true;
+                    sink(std::move(chunk));
+                }
+                chain = node;
+            }
+        }
+
+        opened.assign(size_t(report.groupCount()), false);
+        more = rows ? !rows->eof() : true;
+    }
+
+    void openGroup(int level)
+    {
         Group *group = report.group(level);
         OpenGroup og{group, keyOf(group), currentChain(), {}, {}};
         og.inner = og.outer;
@@ -267,7 +240,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         }
         open.push_back(std::move(og));
         OpenGroup &self = open.back();
-        std::vector<Chunk> chunks = renderBand(*group->header(), report, xMm, self.outer, false);
+        std::vector<Chunk> chunks = layout.renderBand(*group->header(), report, xMm, self.outer, false);
         // the first group follows what printed before it; each later one starts a page
         const bool newPage = group->newPage() && opened[size_t(level)];
         opened[size_t(level)] = true;
@@ -291,11 +264,13 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
                 node->parent = self.outer;
                 node->heightMm = totalHeight(chunks);
                 const std::optional<qsizetype> firstRow = rows ? rows->bookmark() : std::nullopt;
-                node->render = [this, group, &report, xMm, rows, firstRow, parent = self.outer] {
+                node->render = [layout = &layout, group, report = &report, xMm = xMm, rows = rows, firstRow,
+                                parent = self.outer] {
                     const std::optional<qsizetype> here = rows ? rows->bookmark() : std::nullopt;
                     if (firstRow && here)
                         rows->gotoBookmark(*firstRow);
-                    std::vector<Chunk> again = renderBand(*group->header(), report, xMm, parent, true);
+                    std::vector<Chunk> again =
+                        layout->renderBand(*group->header(), *report, xMm, parent, true);
                     if (firstRow && here)
                         rows->gotoBookmark(*here);
                     return again;
@@ -305,21 +280,25 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         }
         for (Chunk &chunk : chunks)
             sinkTo(std::move(chunk));
-    };
-    const auto closeGroup = [&] {
+    }
+
+    void closeGroup()
+    {
         OpenGroup &og = open.back();
-        for (Chunk &chunk : renderBand(*og.group->footer(), report, xMm, og.inner, false))
+        for (Chunk &chunk : layout.renderBand(*og.group->footer(), report, xMm, og.inner, false))
             sinkTo(std::move(chunk));
         const bool keep = og.group->keepTogether();
         std::vector<Chunk> buffer = std::move(og.buffer);
         open.pop_back();
         if (keep && !buffer.empty())
             sinkTo(unitOf(std::move(buffer), true));
-    };
+    }
 
-    bool more = rows ? !rows->eof() : true;
-    std::optional<qsizetype> lastRow;
-    while (more) {
+    // Prints one row (with the group headers and footers around it); false once every row printed.
+    bool step()
+    {
+        if (!more)
+            return false;
         const int groups = report.groupCount();
         if (int(open.size()) < groups)
             flushLine();
@@ -329,7 +308,7 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
         for (Element *calc : calcs)
             calc->accumulate(calc->pipeline() ? calc->pipeline() : rows);
         if (detail) {
-            std::vector<Chunk> chunks = renderBand(*detail, report, xMm, currentChain(), across);
+            std::vector<Chunk> chunks = layout.renderBand(*detail, report, xMm, currentChain(), across);
             for (Chunk &chunk : chunks) {
                 if (across) {
                     line.push_back(std::move(chunk));
@@ -343,8 +322,10 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
             }
         }
 
-        if (!rows)
-            break;
+        if (!rows) {
+            more = false;
+            return false;
+        }
         const std::optional<qsizetype> here = rows->bookmark();
         lastRow = here;
         rows->next();
@@ -372,25 +353,147 @@ void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, con
                 rows->gotoBookmark(*after);
         }
         more = !atEnd;
+        return more;
     }
-    flushLine();
-    while (!open.empty())
-        closeGroup();
-    // the summary and the last page footer read the last row, as group footers do
-    if (rows && lastRow)
-        rows->gotoBookmark(*lastRow);
 
-    if (Band *summary = report.band(Band::Type::Summary)) {
-        std::vector<Chunk> chunks = renderBand(*summary, report, xMm, summaryChain, false);
-        if (chunks.empty() && summary->startsNewPage() && summary->isVisible()) {
-            chunks.emplace_back();
-            chunks.back().context = summaryChain;
+    // Closes what is open and prints the summary.
+    void end()
+    {
+        flushLine();
+        while (!open.empty())
+            closeGroup();
+        // the summary and the last page footer read the last row, as group footers do
+        if (rows && lastRow)
+            rows->gotoBookmark(*lastRow);
+
+        if (Band *summary = report.band(Band::Type::Summary)) {
+            std::vector<Chunk> chunks = layout.renderBand(*summary, report, xMm, summaryChain, false);
+            if (chunks.empty() && summary->startsNewPage() && summary->isVisible()) {
+                chunks.emplace_back();
+                chunks.back().context = summaryChain;
+            }
+            if (!chunks.empty())
+                chunks.front().newPageBefore = summary->startsNewPage();
+            for (Chunk &chunk : chunks)
+                sink(std::move(chunk));
         }
-        if (!chunks.empty())
-            chunks.front().newPageBefore = summary->startsNewPage();
-        for (Chunk &chunk : chunks)
-            sink(std::move(chunk));
     }
+};
+
+ReportLayout::~ReportLayout() = default;
+
+void ReportLayout::renderBody(Report &report, double xMm, RepeatChain chain, const Sink &sink, bool isMain)
+{
+    BodyRun run(*this, report, xMm, std::move(chain), sink, isMain);
+    run.begin();
+    while (run.step()) {
+    }
+    run.end();
+}
+
+ReportLayout::ReportLayout(Report &report) : m_report(report) {}
+
+Document ReportLayout::run()
+{
+    start();
+    while (!step()) {
+    }
+    return takeDocument();
+}
+
+void ReportLayout::start()
+{
+    m_doc = Document();
+    m_doc.name = m_report.name();
+    const PageSetup &setup = m_report.pageSetup();
+    m_doc.pageSizeMm = setup.paperMm;
+    m_printTime =
+        m_report.printDateTime().isValid() ? m_report.printDateTime() : QDateTime::currentDateTime();
+    m_images.clear();
+    m_calcs.clear();
+    m_finished = false;
+
+    if (m_report.beforePrint())
+        m_report.beforePrint()();
+
+    Band *footer = m_report.band(Band::Type::PageFooter);
+    const double footerMm = footer ? footer->heightMm() : 0;
+    m_paginator = std::make_unique<Paginator>(m_doc, setup.paperMm, setup.marginsMm, footerMm);
+    m_paginator->onPageStart = [this] {
+        for (Band::Type type : {Band::Type::PageHeader, Band::Type::ColumnHeader}) {
+            if (Band *band = m_report.band(type)) {
+                for (const Chunk &chunk : renderBand(*band, m_report, 0, {}, true))
+                    m_paginator->placeFixed(chunk);
+            }
+        }
+    };
+    m_paginator->onPageEnd = [this, footer] {
+        if (!footer)
+            return;
+        for (const Chunk &chunk : renderBand(*footer, m_report, 0, {}, true))
+            m_paginator->placeFooter(chunk);
+    };
+
+    m_body = std::make_unique<BodyRun>(
+        *this, m_report, 0, RepeatChain(), [this](Chunk &&chunk) { m_paginator->feed(std::move(chunk)); },
+        true);
+    m_body->begin();
+}
+
+bool ReportLayout::step()
+{
+    if (m_finished)
+        return true;
+    const int before = m_paginator->closedPageCount();
+    while (m_paginator->closedPageCount() == before) {
+        if (!m_body->step()) {
+            m_body->end();
+            m_paginator->finish();
+            m_body.reset();
+            m_finished = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+int ReportLayout::pagesDone() const
+{
+    if (m_finished)
+        return m_doc.pageCount();
+    return m_paginator ? m_paginator->closedPageCount() : 0;
+}
+
+Document ReportLayout::pagesSoFar() const
+{
+    if (m_finished || !m_paginator)
+        return m_doc;
+    return m_paginator->closedPages();
+}
+
+Document ReportLayout::takeDocument()
+{
+    m_paginator.reset();
+    return std::move(m_doc);
+}
+
+const std::vector<Element *> &ReportLayout::calcsOf(Report &report)
+{
+    auto it = m_calcs.find(&report);
+    if (it == m_calcs.end()) {
+        std::vector<Element *> calcs;
+        for (Band::Type type : {Band::Type::Title, Band::Type::PageHeader, Band::Type::ColumnHeader,
+                                Band::Type::Detail, Band::Type::Summary, Band::Type::PageFooter}) {
+            if (Band *band = report.band(type))
+                collectCalcs(*band, calcs);
+        }
+        for (int i = 0; i < report.groupCount(); ++i) {
+            collectCalcs(*report.group(i)->header(), calcs);
+            collectCalcs(*report.group(i)->footer(), calcs);
+        }
+        it = m_calcs.emplace(&report, std::move(calcs)).first;
+    }
+    return it->second;
 }
 
 std::vector<Chunk> ReportLayout::renderBand(Band &band, Report &owner, double xMm, const RepeatChain &chain,
@@ -578,7 +681,12 @@ void ReportLayout::layoutElement(Element &e, Laid &laid, Report &owner, double x
         if (!e.autoSize() && width <= 0)
             return; // a cell of no width shows nothing
         const TextMeasurer::Wrap wrap = e.autoSize() ? TextMeasurer::Wrap::None : e.wrap();
-        const TextMeasurer::Result measured = TextMeasurer::instance().measure(e.font(), text, width, wrap);
+        // a cell of fixed width on one line needs no measuring: nothing reads its width or height
+        TextMeasurer::Result measured;
+        if (e.autoSize() || wrap != TextMeasurer::Wrap::None)
+            measured = TextMeasurer::instance().measure(e.font(), text, width, wrap);
+        else
+            measured.lines = QStringList{TextMeasurer::singleLine(text)};
         if (e.autoSize()) {
             const double natural = measured.widthMm;
             if (e.alignment() & Qt::AlignRight)

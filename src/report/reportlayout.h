@@ -26,10 +26,24 @@ public:
     explicit ReportLayout(Report &report);
     ~ReportLayout();
 
+    // The whole layout at once: start(), step() until it returns true, takeDocument().
     Document run();
+
+    // Runs the report's before-print handler and prints its title.
+    void start();
+    // Lays out rows until one more page is complete, or to the end (true once the last page is done
+    // and the page numbers are filled in). Exceptions from handlers and pipelines pass through.
+    bool step();
+    // Pages complete so far (all of them once finished).
+    int pagesDone() const;
+    // The complete pages so far: page numbers filled in, the total not yet (see Paginator).
+    Document pagesSoFar() const;
+    // The finished document (valid once step() returned true).
+    Document takeDocument();
 
 private:
     using Sink = std::function<void(Chunk &&)>;
+    struct BodyRun;
 
     // An element as printed this time: where it ended up in its band or region, and what it drew.
     struct Laid
@@ -64,6 +78,8 @@ private:
     Report &m_report;
     Document m_doc;
     std::unique_ptr<Paginator> m_paginator;
+    std::unique_ptr<BodyRun> m_body; // the report's own rows, while a step-by-step layout runs
+    bool m_finished = false;
     QDateTime m_printTime;
     QHash<qint64, int> m_images;
     // node-based: a sub-report's entry must not move the entries of the reports around it

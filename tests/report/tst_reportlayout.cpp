@@ -1,3 +1,5 @@
+#include "report/documentwriter.h"
+#include "report/generation.h"
 #include "report/memorypipeline.h"
 #include "report/report.h"
 #include "report/textmeasurer.h"
@@ -127,6 +129,8 @@ private slots:
     void circularPlacementDoesNotHang();
     void autoSizeFollowsTheText_data();
     void autoSizeFollowsTheText();
+    void stepByStepGivesTheSamePages();
+    void pagesShownBeforeTheEndWaitForTheirTotal();
 };
 
 void tst_ReportLayout::eachChamberStartsANewPage()
@@ -983,6 +987,108 @@ void tst_ReportLayout::autoSizeFollowsTheText()
         QCOMPARE(rect.right(), 10.0 + 170);
     else
         QCOMPARE(rect.left(), 10.0 + 150);
+}
+
+namespace {
+
+// Chambers on new pages with reprinted headers, lots kept together, a wrapped remark that grows some
+// rows, a sub-report per chamber that runs over pages with its heading, and "page n of m".
+struct ChamberBook
+{
+    std::vector<std::unique_ptr<MemoryPipeline>> keep;
+    std::unique_ptr<Report> report;
+
+    ChamberBook()
+    {
+        QList<QVariantList> rows = carcasses({1, 2, 3}, 5, 23);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i][3] = i % 7 == 0 ? QStringLiteral("Contusão no traseiro, aparada na linha; reinspecionada "
+                                                     "e liberada pelo veterinário do turno.")
+                                    : QStringLiteral("UE");
+        MemoryPipeline *sides = rowsOf(rows, keep);
+        MemoryPipeline *chambers = rowsOf({{1, 0, 0, QString()}, {2, 0, 0, QString()}}, keep);
+        report = newReport(sides);
+        Group *chamber = report->addGroup(QStringLiteral("CAMARA"));
+        chamber->setNewPage(true);
+        chamber->setReprintHeader(true);
+        chamber->header()->setHeightMm(8);
+        chamber->header()->addDBText(QStringLiteral("camara"), QRectF(0, 1, 40, 5), QStringLiteral("CAMARA"));
+        Group *lot = report->addGroup(QStringLiteral("LOTE"));
+        lot->setKeepTogether(true);
+        lot->header()->setHeightMm(6);
+        lot->header()->addDBText(QStringLiteral("lote"), QRectF(0, 1, 40, 4), QStringLiteral("LOTE"));
+        lot->footer()->setHeightMm(5);
+        Element *count = lot->footer()->addCalc(QStringLiteral("count"), QRectF(0, 0, 20, 4),
+                                                Element::Calc::Count, QStringLiteral("SEQ"));
+        count->setResetGroup(lot);
+        Band *detail = report->addBand(Band::Type::Detail, 5);
+        detail->addShape(QStringLiteral("cell"), QRectF(0, 0, 190, 5))->setStretchWithParent(true);
+        detail->addDBText(QStringLiteral("seq"), QRectF(1, 0.5, 20, 4), QStringLiteral("SEQ"))
+            ->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        detail->addDBText(QStringLiteral("obs"), QRectF(30, 0.5, 60, 4), QStringLiteral("STATUS"))
+            ->setWordWrap(true);
+        Band *summary = report->addBand(Band::Type::Summary, 10);
+        Element *list = summary->addSubReport(QStringLiteral("chambers"), QRectF(0, 0, 190, 5));
+        list->subReport()->setPipeline(chambers);
+        list->subReport()
+            ->addBand(Band::Type::ColumnHeader, 5)
+            ->addLabel(QStringLiteral("heading"), QRectF(0, 0, 40, 4), QStringLiteral("Câmaras"));
+        list->subReport()
+            ->addBand(Band::Type::Detail, 5)
+            ->addDBText(QStringLiteral("listed"), QRectF(0, 0, 40, 4), QStringLiteral("CAMARA"));
+    }
+};
+
+} // namespace
+
+void tst_ReportLayout::stepByStepGivesTheSamePages()
+{
+    // What the preview shows page by page is what the printer and the PDF get all at once.
+    ChamberBook book;
+    book.report->setPrintDateTime(QDateTime(QDate(2026, 6, 1), QTime(8, 0)));
+    const Document whole = book.report->generate();
+    QVERIFY(whole.pageCount() >= 4);
+
+    Generation generation(*book.report);
+    int steps = 0;
+    int done = 0;
+    while (!generation.step()) {
+        ++steps;
+        QVERIFY(generation.pagesDone() > done); // every step completes a page
+        done = generation.pagesDone();
+        QCOMPARE(generation.pages().pageCount(), done);
+    }
+    QVERIFY(steps >= 3);
+    const Document stepped = generation.takeDocument();
+    QCOMPARE(DocumentWriter::toJson(stepped), DocumentWriter::toJson(whole));
+    QCOMPARE(stepped.outline.size(), whole.outline.size());
+
+    // and a second generation of the same report after it gives the same again
+    QCOMPARE(DocumentWriter::toJson(book.report->generate()), DocumentWriter::toJson(whole));
+}
+
+void tst_ReportLayout::pagesShownBeforeTheEndWaitForTheirTotal()
+{
+    ChamberBook book;
+    Generation generation(*book.report);
+    QVERIFY(!generation.step());
+    QCOMPARE(generation.pagesDone(), 1);
+    QCOMPARE(texts(named(generation.pages(), QStringLiteral("pages"))), QStringList{"Página 1 de …"});
+    QVERIFY(!generation.step());
+    QCOMPARE(texts(named(generation.pages(), QStringLiteral("pages"))),
+             (QStringList{"Página 1 de …", "Página 2 de …"}));
+    const Document doc = generation.run();
+    const QStringList pages = texts(named(doc, QStringLiteral("pages")));
+    QCOMPARE(pages.size(), doc.pageCount());
+    QCOMPARE(pages.first(), QStringLiteral("Página 1 de %1").arg(doc.pageCount()));
+
+    // a generator that gives only whole documents is one step
+    Generation whole([] {
+        ChamberBook other;
+        return other.report->generate();
+    });
+    QVERIFY(whole.step());
+    QCOMPARE(whole.takeDocument().pageCount(), doc.pageCount());
 }
 
 QTEST_MAIN(tst_ReportLayout)

@@ -36,6 +36,7 @@ Viewer::Viewer(QWidget *parent) : QAbstractScrollArea(parent)
 void Viewer::setDocument(const Document &document)
 {
     const double zoomBefore = m_zoomPercent;
+    m_complete = true;
     m_document = document;
     m_page = m_document.pageCount() > 0 ? 1 : 0;
     m_highlightPage = 0;
@@ -50,6 +51,24 @@ void Viewer::setDocument(const Document &document)
     // A report on other paper fits the window at another zoom.
     if (!qFuzzyCompare(zoomBefore, m_zoomPercent))
         emit zoomChanged(m_zoomPercent);
+}
+
+void Viewer::updateDocument(const Document &document, bool complete)
+{
+    if (m_document.pageCount() == 0) {
+        setDocument(document);
+        m_complete = complete;
+        updateStatusText();
+        return;
+    }
+    m_document = document;
+    m_complete = complete;
+    m_page = qBound(1, m_page, qMax(1, m_document.pageCount()));
+    // the page on screen changed only when its texts were completed
+    if (complete)
+        invalidateCache();
+    viewport()->update();
+    updateStatusText();
 }
 
 void Viewer::clear()
@@ -407,7 +426,9 @@ void Viewer::changeEvent(QEvent *event)
 
 void Viewer::updateStatusText()
 {
-    const QString text = pageCount() > 0 ? tr("Página %1 de %2").arg(m_page).arg(pageCount()) : QString();
+    QString text = pageCount() > 0 ? tr("Página %1 de %2").arg(m_page).arg(pageCount()) : QString();
+    if (!text.isEmpty() && !m_complete)
+        text += QStringLiteral("…"); // more pages are being laid out
     if (text == m_statusText)
         return;
     m_statusText = text;

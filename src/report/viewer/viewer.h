@@ -31,6 +31,11 @@ public:
 
     // Shows `document` from its first page, keeping the zoom mode. The pages are shared, not copied.
     void setDocument(const Document &document);
+    // Shows `document`, which holds the pages shown so far and more, staying on the page on screen.
+    // `complete` false: more pages are coming, the status says so; true: the last pages came, and
+    // texts of the earlier ones may have changed (their page totals).
+    void updateDocument(const Document &document, bool complete);
+    bool isComplete() const { return m_complete; }
     void clear();
     const Document &document() const { return m_document; }
 
@@ -124,6 +129,7 @@ private:
     double m_fixedZoomPercent = 100;
     int m_pageMarginPx = 30;
     QString m_statusText;
+    bool m_complete = true;
     bool m_updatingLayout = false;
     int m_highlightPage = 0;
     QRectF m_highlightMm;
