@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -25,10 +26,18 @@
 #include <QTextStream>
 #include <QToolButton>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <system_error>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -152,6 +161,35 @@ const QHash<QString, Renderer> &renderers()
     return all;
 }
 
+// Pages laid out so far, on one line of the terminal rewritten in place, once the render has taken a
+// second; nothing when stderr is not a terminal (a log or a pipe gets no carriage returns).
+class ProgressLine
+{
+public:
+    ProgressLine() : m_terminal(isatty(fileno(stderr)) != 0) { m_clock.start(); }
+    ~ProgressLine() { done(); }
+
+    void pages(int done)
+    {
+        if (!m_terminal || m_clock.elapsed() < 1000)
+            return;
+        std::fprintf(stderr, "\rorven-reports render: %d pages laid out", done);
+        std::fflush(stderr);
+        m_shown = true;
+    }
+    void done()
+    {
+        if (m_shown)
+            std::fputc('\n', stderr);
+        m_shown = false;
+    }
+
+private:
+    bool m_terminal;
+    bool m_shown = false;
+    QElapsedTimer m_clock;
+};
+
 int badArguments(const QString &message)
 {
     QTextStream(stderr) << "orven-reports render: " << message << '\n'
@@ -237,8 +275,10 @@ int runRender(const QStringList &args)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     bool noData = false;
     bool failed = false;
+    ProgressLine progress;
     const library::Messages::Sink previous =
         library::Messages::setSink([&](const library::Messages::Message &m) {
+            progress.done(); // a message starts its own line
             QTextStream(stderr) << m.text << '\n';
             if (m.kind == library::Messages::Kind::Error)
                 failed = true;
@@ -274,7 +314,9 @@ int runRender(const QStringList &args)
                 code = cli::Failure;
             if (code == cli::Ok) {
                 window->setOutputFile(QFileInfo(o.value(QStringLiteral("out"))).absoluteFilePath());
+                window->setProgress([&progress](int pages) { progress.pages(pages); });
                 window->GuardClick(window->B_Visualiza, window->EventoVisualizaFilho);
+                progress.done();
                 code = noData ? cli::NoData : failed ? cli::Failure : cli::Ok;
             }
         }

@@ -5,6 +5,7 @@
 #include "library/eventhandler.h"
 #include "library/formlook.h"
 #include "report/documentwriter.h"
+#include "report/generation.h"
 #include "report/report.h"
 #include "report/reporterror.h"
 #include "report/viewer/printdocument.h"
@@ -101,21 +102,28 @@ TCF_Print_Form7::Device TCF_Print_Form7::deviceFor(QObject *Sender) const
 
 void TCF_Print_Form7::PrintReport(QObject *Sender, report::Report &report)
 {
-    PrintReport(Sender, [&report] { return report.generate(); });
+    PrintReport(Sender,
+                GenerationFactory([&report] { return std::make_unique<report::Generation>(report); }));
 }
 
 void TCF_Print_Form7::PrintReport(QObject *Sender, const ReportGenerator &generate)
 {
+    PrintReport(Sender,
+                GenerationFactory([generate] { return std::make_unique<report::Generation>(generate); }));
+}
+
+void TCF_Print_Form7::PrintReport(QObject *Sender, const GenerationFactory &start)
+{
     switch (deviceFor(Sender)) {
     case Device::Screen:
-        Preview(generate);
+        Preview(start);
         return;
     case Device::Printer:
-        m_lastDocument = generate();
+        m_lastDocument = start()->run(m_progress);
         report::printDocumentWithDialog(m_lastDocument, this);
         return;
     case Device::File:
-        m_lastDocument = generate();
+        m_lastDocument = start()->run(m_progress);
         writeFile(m_lastDocument);
         return;
     }
@@ -123,9 +131,14 @@ void TCF_Print_Form7::PrintReport(QObject *Sender, const ReportGenerator &genera
 
 void TCF_Print_Form7::Preview(const ReportGenerator &generate)
 {
+    Preview(GenerationFactory([generate] { return std::make_unique<report::Generation>(generate); }));
+}
+
+void TCF_Print_Form7::Preview(const GenerationFactory &start)
+{
     // Owned by this window while it shows; freed on the way out whatever happened inside.
     const auto preview = std::make_unique<TCF_Preview7>(this);
-    preview->Execute(generate);
+    preview->Execute(start);
 }
 
 void TCF_Print_Form7::writeFile(const report::Document &document) const

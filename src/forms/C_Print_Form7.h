@@ -5,12 +5,14 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QToolButton;
 
 namespace report {
+class Generation;
 class Report;
-}
+} // namespace report
 
 // The base of the report windows: the toolbar "&Visualiza", "&Imprime", "&Sair", the click guard
 // and the print path.
@@ -32,6 +34,11 @@ public:
 
     // Lays the report out into pages; throws what the report's queries and handlers throw.
     using ReportGenerator = std::function<report::Document()>;
+    // Starts a generation that lays the pages out one at a time (the preview shows the first ones
+    // while the rest is laid out).
+    using GenerationFactory = std::function<std::unique_ptr<report::Generation>()>;
+    // Pages laid out so far, after each page while a report goes to the printer or a file.
+    using Progress = std::function<void(int pagesDone)>;
     using ClickHandler = std::function<void(QObject *Sender)>;
 
     explicit TCF_Print_Form7(QWidget *parent = nullptr);
@@ -64,7 +71,12 @@ public:
     // throws report::ReportError.
     void PrintReport(QObject *Sender, const ReportGenerator &generate);
     void PrintReport(QObject *Sender, report::Report &report);
+    void PrintReport(QObject *Sender, const GenerationFactory &start);
     void Preview(const ReportGenerator &generate);
+    void Preview(const GenerationFactory &start);
+
+    // Told the pages laid out while a report goes to the printer or a file (the command line shows it).
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     // The pages last sent to the printer or a file.
     const report::Document &lastDocument() const { return m_lastDocument; }
@@ -79,5 +91,6 @@ private:
 
     bool m_botaoClicado = false;
     QString m_outputFile;
+    Progress m_progress;
     report::Document m_lastDocument;
 };

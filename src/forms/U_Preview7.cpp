@@ -7,11 +7,13 @@
 #include "library/modalwindow.h"
 #include "previewsearchbar.h"
 #include "previewsidepanel.h"
+#include "report/generation.h"
 #include "report/report.h"
 #include "report/viewer/printdocument.h"
 #include "report/viewer/viewer.h"
 #include "ui_U_Preview7.h"
 
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,6 +115,25 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     NumEdit1->installEventFilter(this);
     AdrockComboBox1->installEventFilter(this);
     ppViewer1->installEventFilter(this);
+
+    L_Progresso = new QLabel(ui->Panel1);
+    L_Progresso->setObjectName(QStringLiteral("L_Progresso"));
+    B_Cancelar = new QToolButton(ui->Panel1);
+    B_Cancelar->setObjectName(QStringLiteral("B_Cancelar"));
+    B_Cancelar->setText(QStringLiteral("Cancelar"));
+    B_Cancelar->setToolTip(QStringLiteral("Parar a geração do relatório"));
+    B_Cancelar->setAutoRaise(true);
+    if (auto *strip = qobject_cast<QHBoxLayout *>(ui->Panel1->layout())) {
+        strip->addStretch();
+        strip->addWidget(L_Progresso);
+        strip->addWidget(B_Cancelar);
+    }
+    L_Progresso->hide();
+    B_Cancelar->hide();
+    connect(B_Cancelar, &QToolButton::clicked, this, [this] { cancelGeneration(); });
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this,
+            [this] { library::EventHandler::run(this, [this] { generationStep(); }); });
 }
 
 TCF_Preview7::~TCF_Preview7() = default;
@@ -130,14 +151,35 @@ QAction *TCF_Preview7::addMenuItem(const QString &name, const QString &caption, 
 
 void TCF_Preview7::Execute(report::Report &report)
 {
-    Execute([&report] { return report.generate(); });
+    Execute(GenerationFactory([&report] { return std::make_unique<report::Generation>(report); }));
 }
 
 void TCF_Preview7::Execute(const ReportGenerator &generate)
 {
-    m_generate = generate;
+    setReport(generate);
     setWindowState(windowState() | Qt::WindowMaximized);
     library::ModalWindow::exec(this);
+}
+
+void TCF_Preview7::Execute(const GenerationFactory &start)
+{
+    m_start = start;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    library::ModalWindow::exec(this);
+}
+
+void TCF_Preview7::setReport(const ReportGenerator &generate)
+{
+    m_start = generate
+                  ? GenerationFactory([generate] { return std::make_unique<report::Generation>(generate); })
+                  : GenerationFactory();
+}
+
+void TCF_Preview7::closeEvent(QCloseEvent *event)
+{
+    // closing stops the generation: nothing runs on behind a closed window
+    cancelGeneration();
+    QWidget::closeEvent(event);
 }
 
 void TCF_Preview7::showEvent(QShowEvent *event)
@@ -161,12 +203,65 @@ void TCF_Preview7::FormShow()
 
 void TCF_Preview7::NumEdit1Enter()
 {
-    if (Executed || !m_generate)
+    if (Executed || isGenerating() || !m_start)
         return;
     qCDebug(lcForms) << "generating the report for the preview";
-    ppViewer1->setDocument(m_generate());
-    Executed = true;
-    showPageInBox(ppViewer1->currentPage());
+    m_generation = m_start();
+    // the queries and the first page now; the other pages step by step from the event loop
+    generationStep();
+}
+
+void TCF_Preview7::generationStep()
+{
+    if (!m_generation)
+        return;
+    const bool first = m_generation->pagesDone() == 0;
+    bool finished = false;
+    try {
+        finished = m_generation->step();
+    } catch (...) {
+        endGeneration();
+        throw;
+    }
+    if (first)
+        ppViewer1->clear(); // pages of a stopped run give way to this one's
+    if (finished) {
+        const report::Document document = m_generation->takeDocument();
+        endGeneration();
+        ppViewer1->updateDocument(document, true);
+        Executed = true;
+        showPageInBox(ppViewer1->currentPage());
+        return;
+    }
+    ppViewer1->updateDocument(m_generation->pages(), false);
+    if (first)
+        showPageInBox(ppViewer1->currentPage());
+    L_Progresso->setText(QStringLiteral("Gerando o relatório: %1 páginas").arg(m_generation->pagesDone()));
+    L_Progresso->show();
+    B_Cancelar->show();
+    m_stepTimer.start(0);
+}
+
+void TCF_Preview7::endGeneration()
+{
+    m_stepTimer.stop();
+    m_generation.reset();
+    L_Progresso->hide();
+    B_Cancelar->hide();
+}
+
+void TCF_Preview7::cancelGeneration()
+{
+    if (!isGenerating())
+        return;
+    qCDebug(lcForms) << "generation stopped after" << m_generation->pagesDone() << "pages";
+    endGeneration();
+}
+
+void TCF_Preview7::finishGeneration()
+{
+    while (isGenerating())
+        generationStep();
 }
 
 int TCF_Preview7::pageBoxValue() const
@@ -291,11 +386,19 @@ void TCF_Preview7::ppViewer1StatusChange()
 
 void TCF_Preview7::B_ImprimeClick()
 {
-    if (!m_generate)
+    if (!m_start)
         return;
+    // The generation on screen and the one for the paper walk the same report: the one on screen
+    // stops first, and the printed pages then show on screen as well.
+    const bool wasGenerating = isGenerating();
+    cancelGeneration();
     // A fresh generation, so the paper shows the data as it is now, not as it was when the preview
     // opened.
-    const report::Document document = m_generate();
+    const report::Document document = m_start()->run();
+    if (wasGenerating) {
+        ppViewer1->updateDocument(document, true);
+        Executed = true;
+    }
     report::printDocumentWithDialog(document, this, ppViewer1->currentPage());
 }
 

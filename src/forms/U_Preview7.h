@@ -2,6 +2,7 @@
 
 #include "report/document.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ class PreviewSearchBar;
 class PreviewSidePanel;
 
 namespace report {
+class Generation;
 class Report;
 class Viewer;
 } // namespace report
@@ -33,15 +35,28 @@ class TCF_Preview7 : public QWidget
 public:
     // Lays the report out into pages; throws what the report's queries and handlers throw.
     using ReportGenerator = std::function<report::Document()>;
+    // Starts a generation that gives its pages one at a time.
+    using GenerationFactory = std::function<std::unique_ptr<report::Generation>()>;
 
     explicit TCF_Preview7(QWidget *parent = nullptr);
     ~TCF_Preview7() override;
 
     // Binds the viewer to the report and shows the window modally (maximized); returns when it closes.
     void Execute(const ReportGenerator &generate);
+    void Execute(const GenerationFactory &start);
     void Execute(report::Report &report);
     // Only binds the report; showing is the caller's business.
-    void setReport(const ReportGenerator &generate) { m_generate = generate; }
+    void setReport(const ReportGenerator &generate);
+    void setReport(const GenerationFactory &start) { m_start = start; }
+
+    // Generation on screen: the first page shows as soon as it is laid out, the others follow while
+    // the window stays usable (paging, zoom, closing); the status strip counts the pages laid out and
+    // offers to stop. Stopped, the pages so far stay on screen and the report counts as not generated
+    // (the next entry into the page box generates it again), as after a failure.
+    bool isGenerating() const { return m_generation != nullptr; }
+    void cancelGeneration();
+    // Lays out the rest at once (what a test or a print during generation needs).
+    void finishGeneration();
 
     // Handlers; called directly they throw on failure, the window's own events run them through the
     // library's error box.
@@ -85,6 +100,9 @@ public:
     QAction *Irparapgina1 = nullptr;
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
+    // Generation progress in the status strip, shown only while pages are being laid out.
+    QLabel *L_Progresso = nullptr;
+    QToolButton *B_Cancelar = nullptr;
 
     // Beyond the stored layout: the side panel with the outline and the thumbnails (toolbar button
     // B_Painel hides and shows it) and the text search (B_Localizar, Ctrl+F).
@@ -97,6 +115,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QAction *addMenuItem(const QString &name, const QString &caption, const QKeySequence &shortcut);
@@ -104,9 +123,15 @@ private:
     bool isMenuShortcut(const QKeyEvent *key) const;
     // The look of the window and its side panel and search; called once from the constructor.
     void buildLookAndPanels();
+    // One step of the generation on screen; throws what the report throws (the generation is then
+    // dropped).
+    void generationStep();
+    void endGeneration();
 
     std::unique_ptr<Ui::TCF_Preview7> ui;
-    ReportGenerator m_generate;
+    GenerationFactory m_start;
+    std::unique_ptr<report::Generation> m_generation;
+    QTimer m_stepTimer; // the next step, once the window has had its events
     // The page box counts as entered until the focus moves to another control of this window; the
     // window losing and regaining activation (a message box) is not a new entry.
     bool m_inPageBox = false;

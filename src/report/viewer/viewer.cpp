@@ -68,6 +68,7 @@ void Viewer::updateDocument(const Document &document, bool complete)
     if (complete)
         invalidateCache();
     viewport()->update();
+    emit documentChanged();
     updateStatusText();
 }
 
