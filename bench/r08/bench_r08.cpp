@@ -1,6 +1,12 @@
-// The chamber map of demo days of growing size through the real version 8 window: the run's queries,
-// the generation (band handlers with their lot, summary and legend queries, and the layout), writing
-// the PDF, and the pages. Prints figures; never fails a build.
+// bench_r08: the chamber map of one demo day of 1,000, 4,000 and 16,000 head through the real version 8
+// window: the run's queries, the generation (band handlers with their lot, summary and legend queries,
+// and the layout), writing the PDF, the first page as the preview shows it (queries and the layout of
+// page 1), and the peak memory. Prints figures and the growth from size to size; never fails a build.
+//
+//   bench_r08 [--heads 1000,4000,16000]
+//
+// Each size runs in a child process of its own (its peak resident size is its own); times are CPU time
+// of the process, wall-clock time in brackets (the machine running it is often shared).
 #include "library/U_Global_Library.h"
 #include "library/library.h"
 #include "library/rolepasswordsetting.h"
@@ -8,65 +14,116 @@
 #include "plantdb/demo/demogenerator.h"
 #include "plantdb/demo/demorolepassword.h"
 #include "report/documentwriter.h"
+#include "report/generation.h"
 #include "reports/r08/R08DataModule.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <ctime>
 
 namespace {
 
-struct Figures
+const QDate Day(2026, 6, 1);
+
+qint64 statusKb(const char *key)
 {
-    int heads = 0;
-    double queries = 0;
-    double generation = 0;
-    double pdf = 0;
-    int pages = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// CPU and wall-clock seconds since start() or the last lap().
+class Stopwatch
+{
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpuNs = cpuNs();
+    }
+    std::pair<double, double> lap()
+    {
+        const qint64 cpu = cpuNs();
+        const std::pair<double, double> s{(cpu - m_cpuNs) / 1e9, m_wall.nsecsElapsed() / 1e9};
+        start();
+        return s;
+    }
+
+private:
+    static qint64 cpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpuNs = 0;
 };
 
-Figures measure(const QString &dir, int heads, const QString &password)
+int runChild(const QString &path, const QString &pdf)
 {
-    const QDate day(2026, 6, 1);
-    plantdb::DemoGenerator::Options options;
-    options.days = 1;
-    options.headsPerDay = heads;
-    options.seed = 42;
-    options.lastDay = day;
-    options.rolePassword = password;
-    const QString path = QStringLiteral("%1/day-%2.db").arg(dir).arg(heads);
-    plantdb::DemoGenerator(options).generate(path);
-
+    QTextStream out(stdout);
     library::Library::syncConnection(
         QStringLiteral("SERVER NAME=sqlite:%1\r\nUSER NAME=ORVEN_APP").arg(path));
-    Figures f;
-    f.heads = heads;
     {
         TF_RMapeamentoCamaraResfriamentoV8 w;
         w.show();
-        w.panel->setSlaughterDate(day);
+        w.panel->setSlaughterDate(Day);
         R08DataModule &dm = w.dataModule();
         const double line = w.panel->lineKey().toDouble();
 
-        QElapsedTimer timer;
-        timer.start();
-        dm.AbrirRelatorio(line, day, 0, 0);
-        dm.AbrirClassificados(line, day, 0, 0);
-        f.queries = timer.nsecsElapsed() / 1e9;
+        Stopwatch watch;
+        watch.start();
+        dm.AbrirRelatorio(line, Day, 0, 0);
+        dm.AbrirClassificados(line, Day, 0, 0);
+        const auto [queries, queriesWall] = watch.lap();
 
-        timer.restart();
-        const report::Document doc = w.ppRel().generate();
-        f.generation = timer.nsecsElapsed() / 1e9;
-        f.pages = doc.pageCount();
+        report::Generation generation(w.ppRel());
+        generation.step();
+        const auto [firstPage, firstPageWall] = watch.lap();
+        while (!generation.step()) {
+        }
+        const auto [rest, restWall] = watch.lap();
+        const report::Document doc = generation.takeDocument();
 
-        timer.restart();
-        report::DocumentWriter::writePdf(doc, QStringLiteral("%1/r08-%2.pdf").arg(dir).arg(heads));
-        f.pdf = timer.nsecsElapsed() / 1e9;
+        report::DocumentWriter::writePdf(doc, pdf);
+        const auto [pdfCpu, pdfWall] = watch.lap();
+        out << "pages=" << doc.pageCount() << " queries=" << queries << " queries_wall=" << queriesWall
+            << " generation=" << firstPage + rest << " generation_wall=" << firstPageWall + restWall
+            << " pdf=" << pdfCpu << " pdf_wall=" << pdfWall << " first_page=" << queries + firstPage
+            << " first_page_wall=" << queriesWall + firstPageWall << " hwm_kb=" << statusKb("VmHWM")
+            << Qt::endl;
     }
     library::Library::exit();
-    return f;
+    return 0;
+}
+
+QMap<QString, double> runMeasured(const QString &path, const QString &pdf)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--child", path, "--out", pdf});
+    QMap<QString, double> figures;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return figures;
+    for (const QString &pair : QString::fromUtf8(child.readAllStandardOutput()).simplified().split(' ')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0)
+            figures.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
+    }
+    return figures;
 }
 
 } // namespace
@@ -79,28 +136,83 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QStringList args = app.arguments();
+    auto option = [&args](const char *name, const QString &fallback) {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+    };
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    const QString password = plantdb::DemoRolePassword::generate();
-    qputenv(library::RolePasswordSetting::EnvironmentVariable, password.toUtf8());
-
-    QList<Figures> figures;
     try {
-        for (int heads : {500, 1000, 2000, 4000})
-            figures << measure(dir.path(), heads, password);
+        if (args.contains(QLatin1String("--child")))
+            return runChild(option("--child", {}), option("--out", {}));
+
+        if (qEnvironmentVariableIsEmpty(library::RolePasswordSetting::EnvironmentVariable))
+            qputenv(library::RolePasswordSetting::EnvironmentVariable,
+                    plantdb::DemoRolePassword::generate().toUtf8());
+        const QString password = qEnvironmentVariable(library::RolePasswordSetting::EnvironmentVariable);
+        QList<int> sizes;
+        for (const QString &size : option("--heads", "1000,4000,16000").split(','))
+            sizes.append(size.toInt());
+        QTemporaryDir dir;
+
+        struct Row
+        {
+            int heads;
+            QMap<QString, double> f;
+        };
+        QList<Row> rows;
+        out << "Chamber map (version 8) of one demo day. Seconds of CPU time (wall clock in brackets);\n"
+               "first page: the run's queries and the layout of page 1, as the preview shows it.\n\n";
+        out << QString::asprintf("%6s %5s %17s %17s %17s %17s %17s %8s\n", "head", "pages", "queries",
+                                 "generation", "pdf", "total", "first page", "peak MB")
+            << Qt::flush;
+        for (int heads : sizes) {
+            plantdb::DemoGenerator::Options options;
+            options.days = 1;
+            options.headsPerDay = heads;
+            options.seed = 42;
+            options.lastDay = Day;
+            options.rolePassword = password;
+            const QString path = QStringLiteral("%1/day-%2.db").arg(dir.path()).arg(heads);
+            plantdb::DemoGenerator(options).generate(path);
+            Row row{heads, runMeasured(path, QStringLiteral("%1/r08-%2.pdf").arg(dir.path()).arg(heads))};
+            if (row.f.isEmpty()) {
+                out << "bench_r08: the run of " << heads << " head failed" << Qt::endl;
+                return 0;
+            }
+            const auto &f = row.f;
+            const auto cell = [](double cpu, double wall) {
+                return QString::asprintf("%7.3f (%7.3f)", cpu, wall);
+            };
+            out << QString::asprintf(
+                       "%6d %5.0f %s %s %s %s %s %8.1f\n", heads, f["pages"],
+                       qPrintable(cell(f["queries"], f["queries_wall"])),
+                       qPrintable(cell(f["generation"], f["generation_wall"])),
+                       qPrintable(cell(f["pdf"], f["pdf_wall"])),
+                       qPrintable(cell(f["queries"] + f["generation"] + f["pdf"],
+                                       f["queries_wall"] + f["generation_wall"] + f["pdf_wall"])),
+                       qPrintable(cell(f["first_page"], f["first_page_wall"])), f["hwm_kb"] / 1024)
+                << Qt::flush;
+            rows.append(row);
+        }
+        out << "\nGrowth (CPU time; target: 4x the head at most 4.5x the time)\n";
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const auto &a = rows.at(i - 1).f;
+            const auto &b = rows.at(i).f;
+            const auto ratio = [&](const char *key) { return a[key] > 0 ? b[key] / a[key] : 0.0; };
+            const double total = (b["queries"] + b["generation"] + b["pdf"]) /
+                                 qMax(1e-9, a["queries"] + a["generation"] + a["pdf"]);
+            out << QString::asprintf("%6d -> %6d head (x%.0f): queries x%.2f, generation x%.2f, pdf x%.2f, "
+                                     "total x%.2f, peak memory x%.2f\n",
+                                     rows.at(i - 1).heads, rows.at(i).heads,
+                                     double(rows.at(i).heads) / rows.at(i - 1).heads, ratio("queries"),
+                                     ratio("generation"), ratio("pdf"), total, ratio("hwm_kb"));
+        }
+        out << QString::asprintf("first preview page at %d head: %.3f s CPU (%.3f s wall; target 1 s)\n",
+                                 rows.last().heads, rows.last().f["first_page"],
+                                 rows.last().f["first_page_wall"]);
     } catch (const std::exception &e) {
         out << "bench_r08: " << e.what() << Qt::endl;
-        return 0;
     }
-    out << "head   queries s  generation s  pdf s  pages\n";
-    for (const Figures &f : figures) {
-        out << QString::asprintf("%5d  %9.3f  %12.3f  %5.3f  %5d\n", f.heads, f.queries, f.generation, f.pdf,
-                                 f.pages);
-    }
-    const auto total = [](const Figures &f) { return f.queries + f.generation + f.pdf; };
-    out << QString::asprintf("4,000 / 1,000 head (queries + generation + pdf): %.2f (target at most 4.5)\n",
-                             total(figures[3]) / total(figures[1]));
-    out << QString::asprintf("first preview page, 1,000 head (run queries + generation): %.3f s\n",
-                             figures[1].queries + figures[1].generation);
     return 0;
 }
