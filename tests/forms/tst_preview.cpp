@@ -1,6 +1,9 @@
 #include "db/error.h"
 #include "forms/U_Preview7.h"
 #include "library/messages.h"
+#include "report/generation.h"
+#include "report/memorypipeline.h"
+#include "report/report.h"
 #include "report/viewer/viewer.h"
 
 #include <QComboBox>
@@ -8,6 +11,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -24,6 +28,30 @@ report::Document threePages()
         doc.pages.append(report::Page{i, {}});
     return doc;
 }
+
+// A report of `count` rows of 20 mm under a "page n of m" footer: about a dozen rows a page.
+struct LongReport
+{
+    report::MemoryPipeline rows;
+    report::Report report{QStringLiteral("longo")};
+    explicit LongReport(int count) : rows({QStringLiteral("SEQ")}, {})
+    {
+        QList<QVariantList> data;
+        for (int i = 1; i <= count; ++i)
+            data.append(QVariantList{i});
+        rows.setRows({QStringLiteral("SEQ")}, data);
+        report.setPageSetup(report::PageSetup::a4Portrait());
+        report.setPipeline(&rows);
+        report::Band *detail = report.addBand(report::Band::Type::Detail, 20);
+        // a row takes a millisecond, as a row of a real report with its handlers does: the steps
+        // are slow enough for the test to see them
+        detail->setBeforePrint([] { QThread::msleep(1); });
+        detail->addDBText(QStringLiteral("seq"), QRectF(0, 0, 30, 5), QStringLiteral("SEQ"));
+        report.addBand(report::Band::Type::PageFooter, 8)
+            ->addSystemVariable(QStringLiteral("pages"), QRectF(100, 1, 60, 5),
+                                report::Element::SystemVariable::PageNofM);
+    }
+};
 
 } // namespace
 
@@ -49,6 +77,8 @@ private slots:
     void printGeneratesAgain();
     void escapeCloses_data();
     void escapeCloses();
+    void pagesShowWhileTheRestIsLaidOut();
+    void stoppingLeavesTheWindowUsable();
 
 private:
     void open();
@@ -345,6 +375,63 @@ void tst_Preview::escapeCloses()
     QTest::keyClick(widget, Qt::Key_Escape);
 
     QVERIFY(!m_preview->isVisible());
+}
+
+void tst_Preview::pagesShowWhileTheRestIsLaidOut()
+{
+    LongReport book(400);
+    const int total = book.report.generate().pageCount();
+    m_preview->setReport(TCF_Preview7::GenerationFactory(
+        [&book] { return std::make_unique<report::Generation>(book.report); }));
+    open();
+    // the first page is on screen while the others are still being laid out
+    QVERIFY(m_preview->isGenerating());
+    QVERIFY(!m_preview->Executed);
+    QVERIFY(m_preview->ppViewer1->pageCount() >= 1);
+    QVERIFY(m_preview->ppViewer1->pageCount() < total);
+    QVERIFY(m_preview->B_Cancelar->isVisible());
+    QVERIFY(m_preview->L_Progresso->text().startsWith(QStringLiteral("Gerando o relatório: ")));
+    QVERIFY(m_preview->L_Status->text().endsWith(QStringLiteral("…")));
+    // paging works meanwhile, and the viewer stays on the page chosen as pages come in
+    QTRY_VERIFY(m_preview->ppViewer1->pageCount() >= 3);
+    m_preview->SpeedButton5Click();
+    QCOMPARE(m_preview->ppViewer1->currentPage(), 2);
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_preview->Executed, 30000);
+    QVERIFY(!m_preview->isGenerating());
+    QVERIFY(!m_preview->B_Cancelar->isVisible());
+    QCOMPARE(m_preview->ppViewer1->pageCount(), total);
+    QCOMPARE(m_preview->ppViewer1->currentPage(), 2);
+    QCOMPARE(m_preview->L_Status->text(), QStringLiteral("Página 2 de %1").arg(total));
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void tst_Preview::stoppingLeavesTheWindowUsable()
+{
+    LongReport book(400);
+    m_preview->setReport(TCF_Preview7::GenerationFactory(
+        [&book] { return std::make_unique<report::Generation>(book.report); }));
+    open();
+    QVERIFY(m_preview->isGenerating());
+    m_preview->B_Cancelar->click();
+    QVERIFY(!m_preview->isGenerating());
+    QVERIFY(!m_preview->Executed);
+    QVERIFY(!m_preview->B_Cancelar->isVisible());
+    const int shown = m_preview->ppViewer1->pageCount();
+    QVERIFY(shown >= 1);
+    QTest::qWait(50);
+    QCOMPARE(m_preview->ppViewer1->pageCount(), shown); // nothing goes on behind
+    m_preview->SpeedButton6Click();
+    QCOMPARE(m_preview->ppViewer1->currentPage(), shown);
+
+    // as after a failure, the next entry into the page box generates again, from the start
+    m_preview->AdrockComboBox1->setFocus();
+    m_preview->NumEdit1->setFocus();
+    QVERIFY(m_preview->isGenerating());
+    m_preview->finishGeneration();
+    QVERIFY(m_preview->Executed);
+    QCOMPARE(m_preview->ppViewer1->pageCount(), book.report.generate().pageCount());
+    QVERIFY(m_messages->texts().isEmpty());
 }
 
 QTEST_MAIN(tst_Preview)
