@@ -132,6 +132,8 @@ std::optional<StatementCache::Lease> runStatements(Connection &connection, const
     const bool keep = !text.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
     const std::shared_ptr<const StatementCache::Translation> translation =
         cache.translation(backend, text, keep);
+    if (!keep)
+        cache.clearPrepared(); // a role being set: statements prepared before it are checked again
     std::optional<StatementCache::Lease> last;
     for (const StatementCache::DriverStatement &statement : *translation) {
         last.reset(); // an earlier statement of a block is done once the next one runs

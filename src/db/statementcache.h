@@ -72,6 +72,9 @@ public:
 
     // Drops every prepared statement (before the connection closes) and every translation.
     void clear();
+    // Drops the prepared statements only: what the session may do changed (its role), and every
+    // statement must be prepared, and so checked, again.
+    void clearPrepared() { m_prepared.clear(); }
 
     static constexpr int TranslationCapacity = 512;
     static constexpr int PreparedCapacity = 128;
