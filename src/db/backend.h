@@ -34,6 +34,14 @@ public:
     // in order. Oracle returns it unchanged.
     virtual QStringList translate(const QString &oracleSql) const { return {oracleSql}; }
 
+    // The text that stands for a parameter holding value in the statement the driver gets; its '?'
+    // is the parameter itself (Oracle reads a date parameter through TO_DATE).
+    virtual QString placeholder(const QVariant &value) const
+    {
+        Q_UNUSED(value);
+        return QStringLiteral("?");
+    }
+
     // Value to bind for a parameter (the embedded database normalises dates to its stored form).
     virtual QVariant toDriver(const QVariant &value) const { return value; }
 

@@ -2,6 +2,8 @@
 
 #include "typemapping.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -20,6 +22,35 @@ void OracleBackend::configure(QSqlDatabase &database, const QString &serverName,
     database.setDatabaseName(serverName);
     database.setUserName(userName);
     database.setPassword(password);
+}
+
+bool OracleBackend::isDate(const QVariant &value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::QDate || type == QMetaType::QDateTime;
+}
+
+QString OracleBackend::placeholder(const QVariant &value) const
+{
+    return isDate(value) ? DateParameter : QStringLiteral("?");
+}
+
+QVariant OracleBackend::toDriver(const QVariant &value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                              : QVariant(QMetaType::fromType<QString>());
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.isValid() ? QVariant(dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                  : QVariant(QMetaType::fromType<QString>());
+    }
+    default:
+        return value;
+    }
 }
 
 QMetaType OracleBackend::columnType(const QSqlQuery &query, int column) const

@@ -116,7 +116,23 @@ QList<ParameterScanner::Placeholder> ParameterScanner::scan(const QString &sql)
     return found;
 }
 
-QString ParameterScanner::toPositional(const QString &sql, QStringList *names)
+QString ParameterScanner::replacePlaceholders(const QString &sql, const Replacement &replacement)
+{
+    QString out;
+    out.reserve(sql.size());
+    qsizetype from = 0;
+    for (const Span &span : spansOf(sql)) {
+        if (span.kind != Span::Placeholder)
+            continue;
+        out += QStringView(sql).mid(from, span.offset - from);
+        out += replacement(sql.mid(span.offset + 1, span.length - 1));
+        from = span.offset + span.length;
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
+QString ParameterScanner::toPositional(const QString &sql, QStringList *names, const Replacement &placeholder)
 {
     QString out;
     out.reserve(sql.size());
@@ -126,11 +142,13 @@ QString ParameterScanner::toPositional(const QString &sql, QStringList *names)
         const QStringView text = QStringView(sql).mid(span.offset, span.length);
         from = span.offset + span.length;
         switch (span.kind) {
-        case Span::Placeholder:
-            out += QLatin1Char('?');
+        case Span::Placeholder: {
+            const QString name = text.mid(1).toString();
+            out += placeholder ? placeholder(name) : QStringLiteral("?");
             if (names)
-                names->append(text.mid(1).toString());
+                names->append(name);
             break;
+        }
         case Span::Comment:
             // Qt's SQL drivers look for placeholders and quotes without knowing comments: a colon,
             // question mark or quote in a comment would shift every binding after it.

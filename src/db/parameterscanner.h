@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace db {
 
@@ -17,9 +18,17 @@ public:
         QString name;     // as written
     };
 
+    // The text that stands for a parameter in the statement the driver gets, given its name.
+    using Replacement = std::function<QString(const QString &name)>;
+
     static QList<Placeholder> scan(const QString &sql);
-    // The statement with every placeholder replaced by '?', and the names in order of appearance.
-    static QString toPositional(const QString &sql, QStringList *names);
+    // The statement with every placeholder replaced by '?' (or by what placeholder returns for its
+    // name, e.g. "TO_DATE(?, ...)"), and the names in order of appearance. Characters of comments
+    // that Qt's drivers would take for placeholders or quotes are blanked.
+    static QString toPositional(const QString &sql, QStringList *names, const Replacement &placeholder = {});
+    // The statement with every placeholder replaced by what replacement returns for its name;
+    // everything else, comments included, stays as written.
+    static QString replacePlaceholders(const QString &sql, const Replacement &replacement);
 };
 
 } // namespace db

@@ -1,12 +1,13 @@
 #include "query.h"
 
 #include "connection.h"
+#include "driverstatement.h"
 #include "error.h"
 #include "logging.h"
-#include "parameterscanner.h"
+#include "secrets.h"
+#include "statementtrace.h"
 #include "valueconversion.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,17 +16,6 @@
 namespace db {
 
 namespace {
-
-// The role password travels inside "SET ROLE ... IDENTIFIED BY ..."; it never reaches a message or
-// the log.
-QString withoutSecrets(const QString &line)
-{
-    static const QRegularExpression secret(QStringLiteral("(IDENTIFIED\\s+BY\\s+)(\"[^\"]*\"|\\S+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QString out = line;
-    out.replace(secret, QStringLiteral("\\1***"));
-    return out;
-}
 
 QString firstLine(const QStringList &lines)
 {
@@ -47,12 +37,20 @@ Error failure(const QSqlError &error, const QString &statementLine)
 
 } // namespace
 
-Query::Query(Connection &connection) : m_connection(&connection) {}
+Query::Query(Connection &connection, std::source_location origin)
+    : m_connection(&connection), m_origin(origin)
+{}
 
 Query::~Query() = default;
 
-void Query::setSql(const QString &text)
+QString Query::origin() const
 {
+    return StatementTrace::originTag(m_origin.file_name(), m_origin.line());
+}
+
+void Query::setSql(const QString &text, std::source_location origin)
+{
+    m_origin = origin;
     m_sql.clear();
     if (text.isEmpty())
         return;
@@ -119,15 +117,18 @@ namespace {
 // executed and positioned before its first row. Translations and prepared statements are the
 // connection's, kept from earlier runs of the same text.
 std::optional<StatementCache::Lease> runStatements(Connection &connection, const QStringList &lines,
-                                                   const QHash<QString, QVariant> &bindings)
+                                                   const QHash<QString, QVariant> &bindings,
+                                                   const Query &origin)
 {
     connection.open();
     const Backend &backend = connection.backend();
     const QString statementLine = firstLine(lines);
     qCDebug(lcDb) << "running" << statementLine;
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (StatementTrace::isEnabled())
+        StatementTrace::record(text, bindings, origin.origin());
 
     StatementCache &cache = connection.statements();
-    const QString text = lines.join(QLatin1Char('\n'));
     // a statement carrying the role password is not kept past its run
     const bool keep = !text.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive);
     const std::shared_ptr<const StatementCache::Translation> translation =
@@ -135,12 +136,27 @@ std::optional<StatementCache::Lease> runStatements(Connection &connection, const
     if (!keep)
         cache.clearPrepared(); // a role being set: statements prepared before it are checked again
     std::optional<StatementCache::Lease> last;
-    for (const StatementCache::DriverStatement &statement : *translation) {
+    for (qsizetype index = 0; index < translation->size(); ++index) {
+        const StatementCache::DriverStatement &statement = translation->at(index);
         last.reset(); // an earlier statement of a block is done once the next one runs
-        StatementCache::Lease lease = cache.lease(connection.sqlDatabase(), statement.text, keep);
+        // A backend that writes some parameters its own way (Oracle reads a date through TO_DATE)
+        // gets the driver text built for these values.
+        QString driverText = statement.text;
+        for (const QString &name : statement.names) {
+            const auto it = bindings.constFind(name.toUpper());
+            if (it != bindings.constEnd() && backend.placeholder(*it) != QLatin1String("?")) {
+                try {
+                    driverText = driverStatement(backend, backend.translate(text).at(index), bindings).text;
+                } catch (const Error &e) {
+                    throw Error(e.message() + QLatin1Char('\n') + statementLine);
+                }
+                break;
+            }
+        }
+        StatementCache::Lease lease = cache.lease(connection.sqlDatabase(), driverText, keep);
         QSqlQuery &query = lease.query();
         if (!lease.prepared()) {
-            if (!query.prepare(statement.text))
+            if (!query.prepare(driverText))
                 throw failure(query.lastError(), statementLine);
             lease.setPrepared();
         }
@@ -187,14 +203,14 @@ void widenColumn(QueryResult &result, int column, QMetaType incoming)
 
 int Query::exec()
 {
-    std::optional<StatementCache::Lease> lease = runStatements(*m_connection, m_sql, m_bindings);
+    std::optional<StatementCache::Lease> lease = runStatements(*m_connection, m_sql, m_bindings, *this);
     return lease ? lease->query().numRowsAffected() : 0;
 }
 
 QueryResult Query::open()
 {
     QueryResult result;
-    std::optional<StatementCache::Lease> lease = runStatements(*m_connection, m_sql, m_bindings);
+    std::optional<StatementCache::Lease> lease = runStatements(*m_connection, m_sql, m_bindings, *this);
     if (!lease || !lease->query().isSelect())
         return result;
     QSqlQuery *query = &lease->query();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <source_location>
 
 namespace db {
 
@@ -16,11 +17,12 @@ class Connection;
 
 // One statement in the plant's Oracle dialect, kept as lines so that callers can edit lines and
 // markers in place, with named parameters (":name", case-insensitive) bound with explicit types.
-// Runs on a Connection, which opens on first use.
+// Runs on a Connection, which opens on first use. The query remembers where its text was set (its
+// construction or the last setSql/setOrigin), which the statement trace records.
 class Query
 {
 public:
-    explicit Query(Connection &connection);
+    explicit Query(Connection &connection, std::source_location origin = std::source_location::current());
     virtual ~Query();
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
@@ -30,7 +32,12 @@ public:
     QStringList &sql() { return m_sql; }
     const QStringList &sql() const { return m_sql; }
     // Replaces the text; line breaks split it into lines.
-    void setSql(const QString &text);
+    void setSql(const QString &text, std::source_location origin = std::source_location::current());
+    // Where the statement's text comes from, when the code that sets it only passes it on (a lookup
+    // dialog running its caller's statement).
+    void setOrigin(std::source_location origin) { m_origin = origin; }
+    // "src/reports/r08/R08DataModule.cpp:51".
+    QString origin() const;
     QString text() const { return m_sql.join(QLatin1Char('\n')); }
 
     void bindFloat(const QString &name, double value);
@@ -55,6 +62,7 @@ private:
     QStringList m_sql;
     QHash<QString, QVariant> m_bindings; // key: upper-cased name
     Connection *m_connection;
+    std::source_location m_origin;
 };
 
 } // namespace db

@@ -2,7 +2,7 @@
 
 namespace db {
 
-TempQuery::TempQuery(Connection &connection) : Query(connection) {}
+TempQuery::TempQuery(Connection &connection, std::source_location origin) : Query(connection, origin) {}
 
 TempQuery::~TempQuery() = default;
 

@@ -12,7 +12,7 @@ namespace db {
 class TempQuery : public Query
 {
 public:
-    explicit TempQuery(Connection &connection);
+    explicit TempQuery(Connection &connection, std::source_location origin = std::source_location::current());
     ~TempQuery() override;
 
     // Runs the statement and returns its rows as a data set owned by this query; running it again

@@ -1,10 +1,16 @@
 #include "db/connection.h"
+#include "db/driverstatement.h"
 #include "db/error.h"
+#include "db/oraclebackend.h"
 #include "db/parameterscanner.h"
 #include "db/query.h"
+#include "db/statementtrace.h"
 #include "db/tempquery.h"
 #include "rawsqlitebackend.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +36,11 @@ private slots:
     void errorsCarryDatabaseText_data();
     void errorsCarryDatabaseText();
     void rolePasswordNeverInMessage();
+    void oracleGetsDatesAsDate_data();
+    void oracleGetsDatesAsDate();
+    void traceKeepsEachStatementOnceWithItsCaller();
+    void traceNeverHoldsRolePassword_data();
+    void traceNeverHoldsRolePassword();
     void explicitTypesReachTheDatabase();
     void translatedStatementsRunInOrder();
     void execReportsRowsAffected();
@@ -213,6 +224,147 @@ void tst_Query::rolePasswordNeverInMessage()
     const QString message = exceptionText([&] { q.exec(); });
     QVERIFY2(message.contains("IDENTIFIED BY ***"), qPrintable(message));
     QVERIFY2(!message.contains("S3GR3D0ROLE"), qPrintable(message));
+}
+
+void tst_Query::oracleGetsDatesAsDate_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QVariant>("driverValue");
+    const QString date = db::OracleBackend::DateParameter;
+    QTest::newRow("slaughter date as midnight text")
+        << QVariant(QDate(2026, 3, 2)) << date << QVariant(QStringLiteral("2026-03-02 00:00:00"));
+    QTest::newRow("date-time keeps its wall clock, whole seconds")
+        << QVariant(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58, 999))) << date
+        << QVariant(QStringLiteral("2026-12-31 23:59:58"));
+    QTest::newRow("date-time in UTC keeps its own clock")
+        << QVariant(QDateTime(QDate(2026, 3, 2), QTime(3, 0), Qt::UTC)) << date
+        << QVariant(QStringLiteral("2026-03-02 03:00:00"));
+    QTest::newRow("null date is a null text, still read as a date")
+        << QVariant(QMetaType::fromType<QDate>()) << date << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("null date-time") << QVariant(QMetaType::fromType<QDateTime>()) << date
+                                    << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("text that looks like a date stays text")
+        << QVariant(QStringLiteral("02/03/2026")) << "?" << QVariant(QStringLiteral("02/03/2026"));
+    QTest::newRow("number unchanged") << QVariant(12.5) << "?" << QVariant(12.5);
+}
+
+// What the plant's Oracle driver is handed, without a server: DATA_ABATE keeps its index only when
+// the parameter it is compared with is a DATE.
+void tst_Query::oracleGetsDatesAsDate()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, placeholder);
+    QFETCH(QVariant, driverValue);
+    const db::OracleBackend oracle;
+    const QHash<QString, QVariant> bindings{{"DATA_ABATE", value}, {"ID", QVariant(qlonglong(7))}};
+    const db::DriverStatement driver = db::driverStatement(
+        oracle, "SELECT 1 FROM ORVEN_PEC.REGISTRO_ABATE -- :x?\nWHERE DATA_ABATE = :data_abate AND ID = :ID",
+        bindings);
+    QCOMPARE(driver.text, "SELECT 1 FROM ORVEN_PEC.REGISTRO_ABATE --  x \nWHERE DATA_ABATE = " + placeholder +
+                              " AND ID = ?");
+    QCOMPARE(driver.values.size(), 2);
+    QCOMPARE(driver.values.at(0).metaType(), driverValue.metaType());
+    QCOMPARE(driver.values.at(0).isNull(), driverValue.isNull());
+    QCOMPARE(driver.values.at(0), driverValue);
+    QCOMPARE(driver.values.at(1), QVariant(qlonglong(7)));
+}
+
+namespace {
+
+// Points the statement trace at a folder for one test and back where it was afterwards (the test
+// run may trace the whole suite).
+struct TraceInto
+{
+    explicit TraceInto(const QString &folder) : previous(db::StatementTrace::folder())
+    {
+        db::StatementTrace::setFolder(folder);
+    }
+    ~TraceInto() { db::StatementTrace::setFolder(previous); }
+    QString previous;
+};
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+void tst_Query::traceKeepsEachStatementOnceWithItsCaller()
+{
+    QTemporaryDir folder;
+    TraceInto trace(folder.path());
+    const QString byDate =
+        "SELECT COUNT(*) FROM CAMARA /*PRG#1*/\nWHERE :DIA IS NOT NULL AND CODIGO > :codigo";
+    for (int codigo : {100, 200}) {
+        db::Query q(*m_connection);
+        q.setSql(byDate);
+        q.bindDate("DIA", QDate(2026, 3, 2));
+        q.bindInteger("CODIGO", codigo);
+        q.open();
+    }
+    db::Query other(*m_connection);
+    other.setSql("SELECT ID_CAMARA FROM CAMARA");
+    const int otherLine = __LINE__ - 1;
+    other.open();
+
+    const QDir dir(folder.path());
+    const QStringList statements = dir.entryList({"*.sql"}, QDir::Files, QDir::Name);
+    QCOMPARE(statements.size(), 2);
+    QString dated;
+    for (const QString &name : statements) {
+        const QString base = dir.filePath(name.chopped(4));
+        const QString text = readText(base + ".sql");
+        const QByteArray sha1 = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex();
+        QCOMPARE(name, QString::fromLatin1(sha1) + ".sql");
+        const QStringList callers = readText(base + ".callers").split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(callers.size(), 1);
+        QVERIFY2(callers.first().startsWith("tests/db/tst_query.cpp:"), qPrintable(callers.first()));
+        if (text.contains("DIA")) {
+            dated = base;
+        } else {
+            QCOMPARE(text, QString("SELECT ID_CAMARA FROM CAMARA"));
+            QCOMPARE(callers.first(), QString("tests/db/tst_query.cpp:%1").arg(otherLine));
+        }
+    }
+    QCOMPARE(
+        readText(dated + ".sql"),
+        "SELECT COUNT(*) FROM CAMARA /*PRG#1*/\nWHERE TO_DATE(:DIA, 'YYYY-MM-DD HH24:MI:SS') IS NOT NULL "
+        "AND CODIGO > :codigo");
+    QCOMPARE(readText(dated + ".wire"),
+             "SELECT COUNT(*) FROM CAMARA /*PRG#1*/\nWHERE TO_DATE(?, 'YYYY-MM-DD HH24:MI:SS') IS NOT NULL "
+             "AND CODIGO > ?");
+}
+
+void tst_Query::traceNeverHoldsRolePassword_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("session script") << "SET ROLE ORVEN_USER IDENTIFIED BY S3GR3D0ROLE";
+    QTest::newRow("lower case, new line") << "set role orven_user identified by\n  S3GR3D0ROLE";
+    QTest::newRow("quoted") << "SET ROLE ORVEN_USER IDENTIFIED BY \"S3GR3D0ROLE\"";
+    QTest::newRow("two roles")
+        << "SET ROLE A IDENTIFIED BY S3GR3D0ROLE, ORVEN_USER IDENTIFIED BY S3GR3D0ROLE";
+}
+
+void tst_Query::traceNeverHoldsRolePassword()
+{
+    QFETCH(QString, statement);
+    QTemporaryDir folder;
+    TraceInto trace(folder.path());
+    db::TempQuery q(*m_connection);
+    q.setSql(statement);
+    exceptionText([&] { q.exec(); }); // plain SQLite has no roles; the statement is traced before it fails
+    const QDir dir(folder.path());
+    const QStringList files = dir.entryList(QDir::Files);
+    QCOMPARE(files.size(), 3);
+    for (const QString &name : files) {
+        const QString text = readText(dir.filePath(name));
+        QVERIFY2(!text.contains("S3GR3D0ROLE", Qt::CaseInsensitive), qPrintable(name + ": " + text));
+        if (name.endsWith(".sql"))
+            QVERIFY2(text.contains("\"***\""), qPrintable(text));
+    }
 }
 
 void tst_Query::explicitTypesReachTheDatabase()
