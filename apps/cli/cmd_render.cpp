@@ -264,7 +264,11 @@ QString parse(const QStringList &args, Options &out)
 int runRender(const QStringList &args)
 {
     if (args.contains(QStringLiteral("--help"))) {
-        QTextStream(stdout) << "usage: orven-reports render " << Usage << '\n';
+        // The last line lists every report the command renders; the test run's Oracle check reads it.
+        QStringList reports = renderers().keys();
+        reports.sort();
+        QTextStream(stdout) << "usage: orven-reports render " << Usage << '\n'
+                            << "reports: " << reports.join(QLatin1Char(' ')) << '\n';
         return cli::Ok;
     }
     Options o;
