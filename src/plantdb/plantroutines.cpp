@@ -235,7 +235,9 @@ void diferencaDataHora(sqlite3_context *context, PlantSession &, sqlite3_value *
 }
 
 // A duration in days as hours and minutes written hh.mm (5 h 30 min is 5.30), so that the reports'
-// decimal mask prints it as a clock reading.
+// decimal mask prints it as a clock reading. Rounded to whole seconds first, then half a minute up:
+// a duration of exactly n min 30 s is a binary fraction here and a decimal one on Oracle, and only
+// whole seconds round the same way on both.
 void horas(sqlite3_context *context, PlantSession &, sqlite3_value **argv)
 {
     const std::optional<double> days = numberArg(argv[0]);
@@ -243,7 +245,8 @@ void horas(sqlite3_context *context, PlantSession &, sqlite3_value **argv)
         sqlite3_result_null(context);
         return;
     }
-    const qint64 minutes = std::llround(std::fabs(*days) * 1440.0);
+    const qint64 seconds = std::llround(std::fabs(*days) * 86400.0);
+    const qint64 minutes = (seconds + 30) / 60;
     const double hours = double(minutes / 60) + double(minutes % 60) / 100.0;
     resultNumber(context, *days < 0 ? -hours : hours);
 }

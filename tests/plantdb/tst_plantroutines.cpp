@@ -24,6 +24,8 @@ private slots:
     void badArguments_data();
     void badArguments();
     void hoursPrintAsClockReading();
+    void hoursRoundSecondsThenMinutes_data();
+    void hoursRoundSecondsThenMinutes();
     void tracedHeadCountsOneDayOfOneLine();
 
 private:
@@ -294,6 +296,34 @@ void tst_PlantRoutines::hoursPrintAsClockReading()
               {{"abertura", QDateTime(QDate(2026, 3, 3), QTime(11, 30))},
                {"fechamento", QDateTime(QDate(2026, 3, 2), QTime(6, 0))}});
     QCOMPARE(printed.toString(), QString("29:30"));
+}
+
+void tst_PlantRoutines::hoursRoundSecondsThenMinutes_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<double>("hours");
+    QTest::newRow("nothing") << 0 << 0.0;
+    QTest::newRow("29 s is no minute") << 29 << 0.0;
+    QTest::newRow("half a minute rounds up") << 30 << 0.01;
+    QTest::newRow("6 min 30 s (6.4999... min in days)") << 390 << 0.07;
+    QTest::newRow("5 h 29 min 30 s") << 19770 << 5.30;
+    QTest::newRow("5 h 30 min 29 s") << 19829 << 5.30;
+    QTest::newRow("59 min 30 s makes the hour") << 3570 << 1.00;
+    QTest::newRow("23 h 59 min 30 s makes the day") << 86370 << 24.00;
+    QTest::newRow("34 h 0 min 30 s (2040.4999... min in days)") << 122430 << 34.01;
+    QTest::newRow("closed half a minute before opened") << -30 << -0.01;
+    QTest::newRow("1 h 1 min 29 s before") << -3689 << -1.01;
+}
+
+// A chamber's opening time as a difference of dates, in days: the same minute on both databases
+// even at exactly half a minute.
+void tst_PlantRoutines::hoursRoundSecondsThenMinutes()
+{
+    QFETCH(int, seconds);
+    QFETCH(double, hours);
+    const QVariant actual =
+        value("SELECT ORVEN.HORAS(:dias) AS HORAS FROM DUAL", {{"dias", double(seconds) / 86400.0}});
+    QVERIFY2(qAbs(actual.toDouble() - hours) < 1e-9, qPrintable(actual.toString()));
 }
 
 void tst_PlantRoutines::tracedHeadCountsOneDayOfOneLine()

@@ -63,14 +63,18 @@ BEGIN
 END DIFERENCA_DATA_HORA;
 /
 
--- A duration in days as hours and minutes written hh.mm (5 h 30 min is 5.30), rounded to the minute.
+-- A duration in days as hours and minutes written hh.mm (5 h 30 min is 5.30): rounded to whole
+-- seconds first, then to the minute with half a minute up, as the embedded database does (a date
+-- difference of n min 30 s is not exact in days, in decimal or in binary).
 CREATE OR REPLACE FUNCTION ORVEN.HORAS(P_DIAS IN NUMBER) RETURN NUMBER AS
-    V_MINUTOS NUMBER;
+    V_SEGUNDOS NUMBER;
+    V_MINUTOS  NUMBER;
 BEGIN
     IF P_DIAS IS NULL THEN
         RETURN NULL;
     END IF;
-    V_MINUTOS := ROUND(ABS(P_DIAS) * 1440);
+    V_SEGUNDOS := ROUND(ABS(P_DIAS) * 86400);
+    V_MINUTOS := ROUND(V_SEGUNDOS / 60);
     RETURN SIGN(P_DIAS) * (TRUNC(V_MINUTOS / 60) + MOD(V_MINUTOS, 60) / 100);
 END HORAS;
 /
