@@ -1,8 +1,8 @@
 -- The application role ORVEN_USER and what it grants: reading every table and view the reports read,
 -- writing the session's staging lists, running the plant routines. The library enables it with
 -- "SET ROLE ORVEN_USER IDENTIFIED BY <password>"; the password is asked for here, never stored in
--- this script. Run as a DBA after orven_packages.sql; app_user is the database user the library
--- connects as.
+-- this script. Run as a DBA after orven_packages.sql, in the same PDB and with the same UTF-8 client
+-- character set; app_user is the database user the library connects as.
 
 WHENEVER SQLERROR EXIT FAILURE
 ACCEPT role_password CHAR PROMPT 'Senha do papel ORVEN_USER: ' HIDE
@@ -38,6 +38,8 @@ GRANT EXECUTE ON ORVEN.PKG_ORVEN TO ORVEN_USER;
 GRANT EXECUTE ON ORVEN.PERMISSAO_EMPRESA TO ORVEN_USER;
 GRANT EXECUTE ON ORVEN.DIFERENCA_DATA_HORA TO ORVEN_USER;
 GRANT EXECUTE ON ORVEN.HORAS TO ORVEN_USER;
+GRANT EXECUTE ON ORVEN.WM_CONCAT TO ORVEN_USER;
+GRANT EXECUTE ON ORVEN.WM_CONCAT_IMPL TO ORVEN_USER;
 GRANT EXECUTE ON ORVEN_PEC.PKG_DESTINO_ABATE TO ORVEN_USER;
 GRANT EXECUTE ON ORVEN_PEC.PKG_HISTORICO_ANOMALIA TO ORVEN_USER;
 GRANT EXECUTE ON ORVEN_PEC.PKG_ORDEM_COMPRA_GADO TO ORVEN_USER;

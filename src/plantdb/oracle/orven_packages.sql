@@ -1,6 +1,8 @@
 -- The plant routines the report library calls, with the same behaviour as the embedded database's
 -- (src/plantdb/plantroutines.cpp, described in docs/plantdb.md); change both together.
--- Run as a DBA after orven_schema.sql.
+-- Run as a DBA after orven_schema.sql, in the same PDB and with the same UTF-8 client character set.
+-- A unit that compiles with errors is only a warning to SQL*Plus: the check at the end stops the
+-- script when any object of the plant's schemas is invalid.
 
 WHENEVER SQLERROR EXIT FAILURE
 
@@ -13,9 +15,11 @@ GRANT SELECT ON ORVEN_VEN.ENTIDADE TO ORVEN_PEC;
 
 CREATE OR REPLACE PROCEDURE ORVEN.SET_NLS_PARAMETERS AS
 BEGIN
-    -- The plant's Brazilian settings: decimal comma, dates as day/month/four-digit year.
+    -- The plant's Brazilian settings: decimal comma and group dot, dates as day/month/four-digit
+    -- year, Portuguese month and day names (the embedded database's routine sets the same three).
     EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '',.''';
     EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_DATE_FORMAT = ''DD/MM/YYYY''';
+    EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_DATE_LANGUAGE = ''BRAZILIAN PORTUGUESE''';
 END SET_NLS_PARAMETERS;
 /
 
@@ -78,6 +82,71 @@ BEGIN
     RETURN SIGN(P_DIAS) * (TRUNC(V_MINUTOS / 60) + MOD(V_MINUTOS, 60) / 100);
 END HORAS;
 /
+
+------------------------------------------------------------------------------------------------------
+-- WM_CONCAT: the comma-joined values of a group, as the report queries call it. Oracle 12c dropped
+-- the undocumented WMSYS.WM_CONCAT; this user-defined aggregate of the plant's schema takes its place
+-- under the same name (public synonym). Nulls are skipped; the order of the values is not fixed; the
+-- list stops growing at 4000 characters, the longest text SQL returns (the reports print far less).
+------------------------------------------------------------------------------------------------------
+
+CREATE OR REPLACE TYPE ORVEN.WM_CONCAT_IMPL AS OBJECT (
+    V_LISTA VARCHAR2(4000),
+    STATIC FUNCTION ODCIAggregateInitialize(P_CONTEXTO IN OUT ORVEN.WM_CONCAT_IMPL) RETURN NUMBER,
+    MEMBER FUNCTION ODCIAggregateIterate(SELF IN OUT ORVEN.WM_CONCAT_IMPL, P_VALOR IN VARCHAR2) RETURN NUMBER,
+    MEMBER FUNCTION ODCIAggregateTerminate(SELF IN ORVEN.WM_CONCAT_IMPL, P_LISTA OUT VARCHAR2,
+                                           P_FLAGS IN NUMBER) RETURN NUMBER,
+    MEMBER FUNCTION ODCIAggregateMerge(SELF IN OUT ORVEN.WM_CONCAT_IMPL, P_OUTRO IN ORVEN.WM_CONCAT_IMPL)
+        RETURN NUMBER
+);
+/
+
+CREATE OR REPLACE TYPE BODY ORVEN.WM_CONCAT_IMPL AS
+    STATIC FUNCTION ODCIAggregateInitialize(P_CONTEXTO IN OUT ORVEN.WM_CONCAT_IMPL) RETURN NUMBER IS
+    BEGIN
+        P_CONTEXTO := ORVEN.WM_CONCAT_IMPL(NULL);
+        RETURN ODCIConst.Success;
+    END ODCIAggregateInitialize;
+
+    MEMBER FUNCTION ODCIAggregateIterate(SELF IN OUT ORVEN.WM_CONCAT_IMPL, P_VALOR IN VARCHAR2) RETURN NUMBER IS
+    BEGIN
+        IF P_VALOR IS NOT NULL THEN
+            IF SELF.V_LISTA IS NULL THEN
+                SELF.V_LISTA := SUBSTR(P_VALOR, 1, 4000);
+            ELSE
+                SELF.V_LISTA := SUBSTR(SELF.V_LISTA || ',' || P_VALOR, 1, 4000);
+            END IF;
+        END IF;
+        RETURN ODCIConst.Success;
+    END ODCIAggregateIterate;
+
+    MEMBER FUNCTION ODCIAggregateTerminate(SELF IN ORVEN.WM_CONCAT_IMPL, P_LISTA OUT VARCHAR2,
+                                           P_FLAGS IN NUMBER) RETURN NUMBER IS
+    BEGIN
+        P_LISTA := SELF.V_LISTA;
+        RETURN ODCIConst.Success;
+    END ODCIAggregateTerminate;
+
+    MEMBER FUNCTION ODCIAggregateMerge(SELF IN OUT ORVEN.WM_CONCAT_IMPL, P_OUTRO IN ORVEN.WM_CONCAT_IMPL)
+        RETURN NUMBER IS
+    BEGIN
+        IF P_OUTRO.V_LISTA IS NOT NULL THEN
+            IF SELF.V_LISTA IS NULL THEN
+                SELF.V_LISTA := P_OUTRO.V_LISTA;
+            ELSE
+                SELF.V_LISTA := SUBSTR(SELF.V_LISTA || ',' || P_OUTRO.V_LISTA, 1, 4000);
+            END IF;
+        END IF;
+        RETURN ODCIConst.Success;
+    END ODCIAggregateMerge;
+END;
+/
+
+CREATE OR REPLACE FUNCTION ORVEN.WM_CONCAT(P_VALOR IN VARCHAR2) RETURN VARCHAR2
+    PARALLEL_ENABLE AGGREGATE USING ORVEN.WM_CONCAT_IMPL;
+/
+
+CREATE OR REPLACE PUBLIC SYNONYM WM_CONCAT FOR ORVEN.WM_CONCAT;
 
 ------------------------------------------------------------------------------------------------------
 -- ORVEN_PEC.PKG_DESTINO_ABATE: destinations a carcass side still conforms to
@@ -323,4 +392,26 @@ CREATE OR REPLACE PACKAGE BODY ORVEN_PEC.PKG_LOTE_ABATE AS
             RETURN NULL;
     END PROPRIEDADE_RURAL_LOTE;
 END PKG_LOTE_ABATE;
+/
+
+------------------------------------------------------------------------------------------------------
+-- Every object of the plant's schemas compiled: otherwise stop here with their names.
+------------------------------------------------------------------------------------------------------
+
+DECLARE
+    V_INVALIDOS VARCHAR2(4000);
+BEGIN
+    FOR O IN (SELECT OWNER || '.' || OBJECT_NAME || ' (' || OBJECT_TYPE || ')' NOME
+                FROM DBA_OBJECTS
+               WHERE OWNER IN ('ORVEN', 'ORVEN_FIS', 'ORVEN_VEN', 'ORVEN_PCP', 'ORVEN_MAT', 'ORVEN_PEC')
+                 AND STATUS <> 'VALID'
+               ORDER BY OWNER, OBJECT_NAME, OBJECT_TYPE)
+    LOOP
+        V_INVALIDOS := SUBSTR(V_INVALIDOS || CASE WHEN V_INVALIDOS IS NOT NULL THEN ', ' END || O.NOME, 1, 3000);
+    END LOOP;
+    IF V_INVALIDOS IS NOT NULL THEN
+        RAISE_APPLICATION_ERROR(-20000, 'Objetos inválidos no esquema da planta (SHOW ERRORS mostra o motivo): '
+                                        || V_INVALIDOS);
+    END IF;
+END;
 /

@@ -1,15 +1,31 @@
 -- The plant database's objects on Oracle: the same tables, columns and view as the embedded database
 -- (src/plantdb/schema.sql); change both together. Run as a DBA in SQL*Plus or SQLcl, then
--- orven_packages.sql and orven_grants.sql. The six schemas own no password (Oracle 18c or later).
+-- orven_packages.sql and orven_grants.sql.
+--
+-- Where it runs: Oracle 18c or later, connected to the plant's pluggable database (PDB), never to the
+-- container root (CDB$ROOT), where these users would have to be common C## users. The client's
+-- character set must be UTF-8 (NLS_LANG=BRAZILIAN PORTUGUESE_BRAZIL.AL32UTF8, or SQLcl's default),
+-- since the scripts hold accented text. The six schemas own no password and get their quota on the
+-- database's default tablespace, whatever its name. Any error stops the script.
 
 WHENEVER SQLERROR EXIT FAILURE
 
-CREATE USER ORVEN NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
-CREATE USER ORVEN_FIS NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
-CREATE USER ORVEN_VEN NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
-CREATE USER ORVEN_PCP NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
-CREATE USER ORVEN_MAT NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
-CREATE USER ORVEN_PEC NO AUTHENTICATION QUOTA UNLIMITED ON USERS;
+CREATE USER ORVEN NO AUTHENTICATION;
+CREATE USER ORVEN_FIS NO AUTHENTICATION;
+CREATE USER ORVEN_VEN NO AUTHENTICATION;
+CREATE USER ORVEN_PCP NO AUTHENTICATION;
+CREATE USER ORVEN_MAT NO AUTHENTICATION;
+CREATE USER ORVEN_PEC NO AUTHENTICATION;
+
+BEGIN
+    FOR U IN (SELECT USERNAME, DEFAULT_TABLESPACE
+                FROM DBA_USERS
+               WHERE USERNAME IN ('ORVEN', 'ORVEN_FIS', 'ORVEN_VEN', 'ORVEN_PCP', 'ORVEN_MAT', 'ORVEN_PEC'))
+    LOOP
+        EXECUTE IMMEDIATE 'ALTER USER ' || U.USERNAME || ' QUOTA UNLIMITED ON "' || U.DEFAULT_TABLESPACE || '"';
+    END LOOP;
+END;
+/
 
 ------------------------------------------------------------------------------------------------------
 -- ORVEN: the session's staging table
