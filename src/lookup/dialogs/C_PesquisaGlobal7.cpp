@@ -93,8 +93,9 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(db::Connection &connection, QWidget *pare
 TF_PesquisaGlobal7::~TF_PesquisaGlobal7() = default;
 
 QVariant TF_PesquisaGlobal7::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
-                                  pgStyle Style, const QString &OrderField)
+                                  pgStyle Style, const QString &OrderField, std::source_location origin)
 {
+    query.setOrigin(origin);
     cdsMain.close();
     const auto closeRows = qScopeGuard([this] { cdsMain.close(); });
 
@@ -208,6 +209,7 @@ void TF_PesquisaGlobal7::Word_SearchChange()
 
 void TF_PesquisaGlobal7::B_LocalizaClick()
 {
+    SearchClause::requireField(ui->ComboBox1->currentText());
     const lookup::BusyCursor busy;
     const SearchClause::CaseMode mode = caseMode();
     const SearchClause::Predicate predicate =

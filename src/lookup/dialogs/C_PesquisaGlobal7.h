@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QVariant>
 #include <memory>
+#include <source_location>
 
 class QAction;
 class QMenu;
@@ -36,9 +37,10 @@ public:
     // ResultField, DefaultField and DefaultOperator are 1-based; DefaultField counts a ROWID column.
     // Returns the ResultField value of the current row when closed with OK, as the database
     // delivered it; a null QVariant otherwise or when there is no row. A failure of the statement,
-    // or a ResultField beyond the fields, throws db::Error.
+    // or a ResultField beyond the fields, throws db::Error. The statement is traced as written where
+    // Open is called.
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
-                  const QString &OrderField);
+                  const QString &OrderField, std::source_location origin = std::source_location::current());
 
     lookup::SearchClause::Predicate Predicado(const QString &operador, const QString &valor) const;
 

@@ -130,8 +130,10 @@ void TF_PesquisaGlobal7Report::resetParametrosPesquisa()
     parametrosPesquisa = TParametrosPesquisa();
 }
 
-std::optional<QStringList> TF_PesquisaGlobal7Report::Open()
+std::optional<QStringList> TF_PesquisaGlobal7Report::Open(std::source_location origin)
 {
+    // The statement comes from parametrosPesquisa, filled by whoever opens the dialog.
+    query.setOrigin(origin);
     std::optional<QStringList> list;
     try {
         m_multiple = parametrosPesquisa.utilizaMultiplasSelecao;
@@ -274,6 +276,7 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
             QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
         return;
     }
+    SearchClause::requireField(ui->ComboBox1->currentText());
     const lookup::BusyCursor busy;
     rebuildQuery();
     const SearchClause::CaseMode mode = caseMode();

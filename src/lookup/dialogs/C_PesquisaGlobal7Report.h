@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <source_location>
 
 class QAction;
 class QMenu;
@@ -41,7 +42,7 @@ public:
 
     // Blocks until the dialog closes. Returns the chosen rows' values as texts, or no list when the
     // user cancelled or the dialog could not open; never throws and shows no message of its own.
-    std::optional<QStringList> Open();
+    std::optional<QStringList> Open(std::source_location origin = std::source_location::current());
 
     lookup::SearchClause::Predicate Predicado(const QString &operador, const QString &valor) const;
 

@@ -38,6 +38,12 @@ QString SearchClause::columnExpression(const QString &fieldName, CaseMode mode)
     return quoted;
 }
 
+void SearchClause::requireField(const QString &fieldName)
+{
+    if (fieldName.trimmed().isEmpty())
+        throw db::Error(NoField);
+}
+
 SearchClause::Predicate SearchClause::predicate(const QString &operatorName, const QString &text)
 {
     const QString value = text.trimmed();

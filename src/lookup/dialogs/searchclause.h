@@ -45,6 +45,10 @@ public:
     static QString caseText(const QString &text, CaseMode mode);
     // The searched column as the case mode compares it: UPPER("x"), LOWER("x") or "x".
     static QString columnExpression(const QString &fieldName, CaseMode mode);
+    // A search needs the field it searches: without one (no field listed, or the preselection beyond
+    // the fields) throws db::Error with NoField before any statement is formed.
+    static inline const QString NoField = QStringLiteral("Escolha o campo da pesquisa.");
+    static void requireField(const QString &fieldName);
     // Trims the text and picks the comparison by operator name; % and _ keep their LIKE meaning.
     // An operator outside the list throws db::Error.
     static Predicate predicate(const QString &operatorName, const QString &text);

@@ -344,21 +344,25 @@ void tst_PesquisaGlobal7::failedSearchIsReportedAndDialogStays()
 {
     bool stillOpen = false;
     bool normalCursor = false;
-    QString searchLine;
+    QStringList lines;
+    int rows = -1;
     whileShown(m_dialog.get(), [&] {
         child<QLineEdit>("Word_Search")->setText(QStringLiteral("x"));
         child<QToolButton>("B_Localiza")->click();
         stillOpen = m_dialog->isVisible();
         normalCursor = QGuiApplication::overrideCursor() == nullptr;
-        searchLine = m_dialog->query.sql().at(4);
+        lines = m_dialog->query.sql();
+        rows = m_dialog->cdsMain.recordCount();
     });
-    // No search field: the preselection is beyond the three fields.
+    // No search field: the preselection is beyond the three fields. The search is refused before a
+    // statement with an empty column name is formed.
     m_dialog->Open(Destinations, 1, 7, 3, pgWordSearch, QString());
-    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("Escolha o campo da pesquisa.")});
     QCOMPARE(m_messages->messages().at(0).kind, Messages::Kind::Error);
     QVERIFY(stillOpen);
     QVERIFY(normalCursor);
-    QCOMPARE(searchLine, QStringLiteral("WHERE UPPER(\"\") LIKE :VALOR"));
+    QCOMPARE(lines.mid(3), (QStringList{"/* Clausula WHERE */", "/* Clausula ORDER BY */"}));
+    QCOMPARE(rows, 5);
 }
 
 void tst_PesquisaGlobal7::failingStatementReachesCaller()

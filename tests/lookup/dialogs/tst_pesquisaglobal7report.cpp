@@ -43,6 +43,7 @@ private slots:
     void destinationLookupOffersActiveRowsFirst();
     void bothBoxesShowInactiveRowsInRed();
     void untickingLastBoxShowsMessage();
+    void searchWithoutFieldIsRefused();
     void statementWithoutActiveFlagHasNoStrip();
     void oneRowListIsReturnedUnticked();
     void okWithNothingTickedReturnsEmptyList();
@@ -195,6 +196,26 @@ void tst_PesquisaGlobal7Report::untickingLastBoxShowsMessage()
     QCOMPARE(m_messages->messages().at(0).kind, Messages::Kind::Information);
     QCOMPARE(before, (QStringList{"UE", "CHI", "HIL"}));
     QCOMPARE(after, before);
+}
+
+// The preselected field is beyond the listed ones: the search at show time and the user's search are
+// refused before any statement is formed; the unfiltered rows stay.
+void tst_PesquisaGlobal7Report::searchWithoutFieldIsRefused()
+{
+    QStringList lines;
+    QStringList codes;
+    m_dialog->parametrosPesquisa.DefaultField = 9;
+    openDestinations([&] {
+        child<QLineEdit>("Word_Search")->setText(QStringLiteral("i"));
+        child<QToolButton>("B_Localiza")->click();
+        lines = m_dialog->query.sql();
+        codes = column(1);
+    });
+    const QString refused = QStringLiteral("Escolha o campo da pesquisa.");
+    QCOMPARE(m_messages->texts(), (QStringList{refused, refused}));
+    QCOMPARE(m_messages->messages().at(0).kind, Messages::Kind::Error);
+    QVERIFY2(!lines.join(QLatin1Char('\n')).contains(QLatin1String("VALOR")), qPrintable(lines.join('\n')));
+    QCOMPARE(codes.size(), 5);
 }
 
 void tst_PesquisaGlobal7Report::statementWithoutActiveFlagHasNoStrip()
