@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, checks formatting and runs the whole test suite.
+# Installs what is missing, builds, checks formatting, runs the whole test suite and the Oracle check.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 ORVEN_FUZZ_DEPS=1 "$root/scripts/deps.sh"
