@@ -248,7 +248,8 @@ void horas(sqlite3_context *context, PlantSession &, sqlite3_value **argv)
     const qint64 seconds = std::llround(std::fabs(*days) * 86400.0);
     const qint64 minutes = (seconds + 30) / 60;
     const double hours = double(minutes / 60) + double(minutes % 60) / 100.0;
-    resultNumber(context, *days < 0 ? -hours : hours);
+    // No negative zero: Oracle's numbers have none.
+    resultNumber(context, *days < 0 && minutes > 0 ? -hours : hours);
 }
 
 // ORVEN_PEC.PKG_DESTINO_ABATE -----------------------------------------------------------------------

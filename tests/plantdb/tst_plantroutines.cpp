@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <optional>
 
 using plantdb::FixtureBuilder;
@@ -312,6 +313,7 @@ void tst_PlantRoutines::hoursRoundSecondsThenMinutes_data()
     QTest::newRow("23 h 59 min 30 s makes the day") << 86370 << 24.00;
     QTest::newRow("34 h 0 min 30 s (2040.4999... min in days)") << 122430 << 34.01;
     QTest::newRow("closed half a minute before opened") << -30 << -0.01;
+    QTest::newRow("29 s before is no minute either") << -29 << 0.0;
     QTest::newRow("1 h 1 min 29 s before") << -3689 << -1.01;
 }
 
@@ -324,6 +326,7 @@ void tst_PlantRoutines::hoursRoundSecondsThenMinutes()
     const QVariant actual =
         value("SELECT ORVEN.HORAS(:dias) AS HORAS FROM DUAL", {{"dias", double(seconds) / 86400.0}});
     QVERIFY2(qAbs(actual.toDouble() - hours) < 1e-9, qPrintable(actual.toString()));
+    QCOMPARE(std::signbit(actual.toDouble()), std::signbit(hours));
 }
 
 void tst_PlantRoutines::tracedHeadCountsOneDayOfOneLine()
