@@ -20,12 +20,12 @@ QRectF toUnits(const QRectF &mm)
     return QRectF(mm.left() * kScale, mm.top() * kScale, mm.width() * kScale, mm.height() * kScale);
 }
 
-QPen penFor(const DrawItem &item)
+QPen penFor(const DrawItemList::View &item)
 {
-    if (item.penWidthMm <= 0)
+    if (item.penWidthMm() <= 0)
         return Qt::NoPen;
-    QPen pen(item.color);
-    pen.setWidthF(item.penWidthMm * kScale);
+    QPen pen(item.color());
+    pen.setWidthF(item.penWidthMm() * kScale);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
@@ -57,33 +57,38 @@ private:
     std::deque<Entry> m_entries;
 };
 
-void paintText(const DrawItem &item, QPainter &painter, FontCache &fonts)
+void paintText(const DrawItemList::View &item, QPainter &painter, FontCache &fonts)
 {
-    const QRectF box = toUnits(item.rectMm);
-    if (item.fill)
-        painter.fillRect(box, *item.fill);
-    if (item.lines.isEmpty())
+    const QRectF box = toUnits(item.rectMm());
+    if (item.fill())
+        painter.fillRect(box, *item.fill());
+    const qsizetype lineCount = item.lineCount();
+    if (lineCount == 0)
         return;
-    const FontCache::Entry &entry = fonts[item.font];
+    const FontCache::Entry &entry = fonts[item.font()];
     const QFontMetricsF &metrics = entry.metrics;
-    const double textHeight = metrics.lineSpacing() * item.lines.size();
+    const double textHeight = metrics.lineSpacing() * lineCount;
+    const Qt::Alignment alignment = item.alignment();
 
     double y = box.top();
-    if (item.alignment & Qt::AlignBottom)
+    if (alignment & Qt::AlignBottom)
         y = box.bottom() - textHeight;
-    else if (item.alignment & Qt::AlignVCenter)
+    else if (alignment & Qt::AlignVCenter)
         y = box.top() + (box.height() - textHeight) / 2;
 
     if (painter.font() != entry.font)
         painter.setFont(entry.font);
-    if (painter.pen().color() != item.color || painter.pen().style() != Qt::SolidLine)
-        painter.setPen(item.color);
-    for (const QString &line : item.lines) {
+    if (painter.pen().color() != item.color() || painter.pen().style() != Qt::SolidLine)
+        painter.setPen(item.color());
+    for (qsizetype n = 0; n < lineCount; ++n) {
+        // the line is read where the page keeps it, not copied
+        const QStringView view = item.line(n);
+        const QString line = QString::fromRawData(view.data(), view.size());
         double x = box.left();
-        if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+        if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
             const double advance = metrics.horizontalAdvance(line);
-            x = (item.alignment & Qt::AlignRight) ? box.right() - advance
-                                                  : box.left() + (box.width() - advance) / 2;
+            x = (alignment & Qt::AlignRight) ? box.right() - advance
+                                             : box.left() + (box.width() - advance) / 2;
         }
         // the lines were chosen by the layout: draw each as one run, never wrap again
         painter.drawText(QPointF(x, y + metrics.ascent()), line);
@@ -103,20 +108,24 @@ void paintPage(const Document &doc, int index, QPainter &painter)
     painter.save();
     painter.scale(1.0 / kScale, 1.0 / kScale);
     FontCache fonts;
-    for (const DrawItem &item : page.items) {
-        switch (item.kind) {
+    const DrawItemList &items = page.items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const DrawItemList::View item = items.view(i);
+        switch (item.kind()) {
         case DrawItem::Kind::Rect:
             painter.setPen(penFor(item));
-            painter.setBrush(item.fill ? QBrush(*item.fill) : QBrush(Qt::NoBrush));
-            painter.drawRect(toUnits(item.rectMm));
+            painter.setBrush(item.fill() ? QBrush(*item.fill()) : QBrush(Qt::NoBrush));
+            painter.drawRect(toUnits(item.rectMm()));
             break;
-        case DrawItem::Kind::Line:
+        case DrawItem::Kind::Line: {
+            const QRectF rectMm = item.rectMm();
             painter.setPen(penFor(item));
-            painter.drawLine(item.rectMm.topLeft() * kScale, item.rectMm.bottomRight() * kScale);
+            painter.drawLine(rectMm.topLeft() * kScale, rectMm.bottomRight() * kScale);
             break;
+        }
         case DrawItem::Kind::Image:
-            if (item.imageIndex >= 0 && item.imageIndex < doc.images.size())
-                painter.drawImage(toUnits(item.rectMm), doc.images.at(item.imageIndex));
+            if (item.imageIndex() >= 0 && item.imageIndex() < doc.images.size())
+                painter.drawImage(toUnits(item.rectMm()), doc.images.at(item.imageIndex()));
             break;
         case DrawItem::Kind::Text:
             paintText(item, painter, fonts);

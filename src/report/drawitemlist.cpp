@@ -1,6 +1,21 @@
 #include "drawitemlist.h"
 
+#include <bit>
+
 namespace report {
+
+namespace {
+
+// Slots of the table that finds a span seen lately: a page's columns and the rows around the one being
+// placed fit in it many times over.
+constexpr qsizetype kRecentSpans = 256;
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
+
+} // namespace
 
 DrawItemList::DrawItemList(std::initializer_list<DrawItem> items)
 {
@@ -39,49 +54,106 @@ qint32 DrawItemList::styleIndex(const Style &style)
     return qint32(m_styles.size() - 1);
 }
 
-DrawItemList::Stored DrawItemList::store(const DrawItem &item, qint32 textSlot)
+qint32 DrawItemList::spanIndex(double startMm, double lengthMm)
 {
-    Stored stored;
-    stored.rectMm = item.rectMm;
-    stored.kind = item.kind;
-    stored.element = elementIndex(item.element);
-    stored.style =
-        styleIndex({item.font, item.alignment, item.color, item.fill, item.penWidthMm, item.imageIndex});
-    if (!item.lines.isEmpty()) {
-        if (textSlot >= 0) {
-            m_texts[textSlot] = item.lines;
-        } else {
-            textSlot = qint32(m_texts.size());
-            m_texts.append(item.lines);
-        }
-        stored.text = textSlot;
-    } else if (textSlot >= 0) {
-        m_texts[textSlot] = QStringList();
+    const auto index = qint32(m_spans.size());
+    if (m_squeezed) {
+        // a finished page changes seldom: a new span costs less than finding an old one
+        m_spans.append({startMm, lengthMm});
+        return index;
     }
-    return stored;
+    if (m_recentSpans.isEmpty())
+        m_recentSpans.fill(-1, kRecentSpans);
+    const quint64 mixed =
+        (std::bit_cast<quint64>(startMm) * 0x9E3779B97F4A7C15ull) ^ std::bit_cast<quint64>(lengthMm);
+    qint32 &slot = m_recentSpans[qsizetype((mixed * 0xC2B2AE3D27D4EB4Full) >> 56)];
+    if (slot >= 0) {
+        const Span &seen = m_spans.at(slot);
+        if (sameBits(seen.startMm, startMm) && sameBits(seen.lengthMm, lengthMm))
+            return slot;
+    }
+    m_spans.append({startMm, lengthMm});
+    slot = index;
+    return index;
+}
+
+void DrawItemList::store(Stored &stored, const DrawItem &item, const QRectF &rectMm)
+{
+    stored.across = spanIndex(rectMm.x(), rectMm.width());
+    stored.down = spanIndex(rectMm.y(), rectMm.height());
+    stored.element = elementIndex(item.element);
+    stored.style = styleIndex(
+        {item.font, item.alignment, item.color, item.fill, item.penWidthMm, item.imageIndex, item.kind});
+    stored.lineCount = qint32(item.lines.size());
+    stored.firstLine = -1;
+    if (item.lines.isEmpty())
+        return;
+    stored.firstLine = qint32(m_lineStarts.size());
+    for (const QString &line : item.lines) {
+        m_lineStarts.append(qint32(m_text.size()));
+        m_text.append(line);
+    }
 }
 
 void DrawItemList::append(const DrawItem &item)
+{
+    appendAt(item, item.rectMm);
+}
+
+void DrawItemList::append(const DrawItem &item, QPointF offsetMm)
+{
+    appendAt(item, item.rectMm.translated(offsetMm));
+}
+
+void DrawItemList::appendAt(const DrawItem &item, const QRectF &rectMm)
 {
     if (m_squeezed) {
         for (qint32 i = 0; i < m_elements.size(); ++i)
             m_elementIndex.insert(m_elements.at(i), i);
         m_squeezed = false;
     }
-    m_items.append(store(item, -1));
+    Stored stored;
+    store(stored, item, rectMm);
+    m_items.append(stored);
 }
 
 void DrawItemList::replace(qsizetype index, const DrawItem &item)
 {
-    const qint32 slot = m_items.at(index).text;
-    m_items[index] = store(item, slot);
+    if (m_squeezed) {
+        // a finished page stays as tight as it was: growing would reserve room for items never coming
+        qsizetype chars = 0;
+        for (const QString &line : item.lines)
+            chars += line.size();
+        m_text.reserve(m_text.size() + chars);
+        m_lineStarts.reserve(m_lineStarts.size() + item.lines.size());
+        m_spans.reserve(m_spans.size() + 2);
+    }
+    // the old text stays where it was, unread: a page changes after it closed only for its number
+    store(m_items[index], item, item.rectMm);
+}
+
+QRectF DrawItemList::rectAt(qsizetype index) const
+{
+    return rectOf(m_items.at(index));
+}
+
+void DrawItemList::setRectAt(qsizetype index, const QRectF &rectMm)
+{
+    Stored &stored = m_items[index];
+    stored.across = spanIndex(rectMm.x(), rectMm.width());
+    stored.down = spanIndex(rectMm.y(), rectMm.height());
 }
 
 void DrawItemList::squeeze()
 {
     m_items.squeeze();
-    m_texts.squeeze();
+    m_spans.squeeze();
+    m_text.squeeze();
+    m_lineStarts.squeeze();
+    m_elements.squeeze();
+    m_styles.squeeze();
     m_elementIndex = {};
+    m_recentSpans = {};
     m_squeezed = true;
 }
 
@@ -90,11 +162,12 @@ DrawItem DrawItemList::at(qsizetype index) const
     const Stored &stored = m_items.at(index);
     const Style &style = m_styles.at(stored.style);
     DrawItem item;
-    item.kind = stored.kind;
+    item.kind = style.kind;
     item.element = m_elements.at(stored.element);
-    item.rectMm = stored.rectMm;
-    if (stored.text >= 0)
-        item.lines = m_texts.at(stored.text);
+    item.rectMm = rectOf(stored);
+    item.lines.reserve(stored.lineCount);
+    for (qint32 n = 0; n < stored.lineCount; ++n)
+        item.lines.append(lineAt(stored.firstLine + n).toString());
     item.font = style.font;
     item.alignment = style.alignment;
     item.color = style.color;

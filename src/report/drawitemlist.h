@@ -4,13 +4,16 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointF>
+#include <QStringView>
 #include <iterator>
 
 namespace report {
 
 // The items of one page, stored compactly. A long report keeps hundreds of thousands of items, and the
-// items of a page share a few element names and styles: each item keeps its rectangle and indexes into
-// the page's tables. Reading gives DrawItem values; writing goes through append() and replace().
+// items of a page share a few element names, styles, columns and rows: each item keeps indexes into the
+// page's tables, and its lines live in the page's one text. Reading gives DrawItem values (or views, for
+// painting); writing goes through append() and replace().
 class DrawItemList
 {
 public:
@@ -77,6 +80,8 @@ public:
     DrawItemList(std::initializer_list<DrawItem> items);
 
     void append(const DrawItem &item);
+    // Appends `item` moved by `offsetMm` (a band's items placed on the page).
+    void append(const DrawItem &item, QPointF offsetMm);
     // Changes item `index` (0-based) as a whole.
     void replace(qsizetype index, const DrawItem &item);
     void reserve(qsizetype count) { m_items.reserve(count); }
@@ -101,9 +106,9 @@ public:
     const_iterator constEnd() const { return end(); }
 
     // Cheap reads and writes of one item's kind and rectangle, for the page layout.
-    DrawItem::Kind kindAt(qsizetype index) const { return m_items.at(index).kind; }
-    QRectF rectAt(qsizetype index) const { return m_items.at(index).rectMm; }
-    void setRectAt(qsizetype index, const QRectF &rectMm) { m_items[index].rectMm = rectMm; }
+    DrawItem::Kind kindAt(qsizetype index) const { return m_styles.at(m_items.at(index).style).kind; }
+    QRectF rectAt(qsizetype index) const;
+    void setRectAt(qsizetype index, const QRectF &rectMm);
 
 private:
     struct Style
@@ -114,26 +119,88 @@ private:
         std::optional<QColor> fill;
         double penWidthMm = 0;
         int imageIndex = -1; // here rather than per item: images are few, items many
+        DrawItem::Kind kind = DrawItem::Kind::Text;
         friend bool operator==(const Style &, const Style &) = default;
     };
-    struct Stored // 48 bytes
+    // A position and a length on one axis, in millimetres. The items of a page share few of them (the
+    // cells of a column share left and width, the cells of a row top and height), so items keep indexes
+    // into the page's table. Compared bit for bit: an item reads back exactly what was written.
+    struct Span
     {
-        QRectF rectMm;
-        qint32 text = -1; // into m_texts; -1 for no lines
+        double startMm = 0;
+        double lengthMm = 0;
+    };
+    struct Stored // 24 bytes
+    {
+        qint32 across = 0;     // into m_spans: left and width
+        qint32 down = 0;       // into m_spans: top and height
+        qint32 firstLine = -1; // into m_lineStarts; -1 for no lines
+        qint32 lineCount = 0;
         qint32 element = 0;
         qint32 style = 0;
-        DrawItem::Kind kind = DrawItem::Kind::Text;
     };
 
-    Stored store(const DrawItem &item, qint32 textSlot);
+public:
+    // One item as painting reads it, without copying its texts: valid while the list is unchanged.
+    class View
+    {
+    public:
+        DrawItem::Kind kind() const { return m_style->kind; }
+        QRectF rectMm() const { return m_list->rectOf(*m_stored); }
+        const FontSpec &font() const { return m_style->font; }
+        Qt::Alignment alignment() const { return m_style->alignment; }
+        const QColor &color() const { return m_style->color; }
+        const std::optional<QColor> &fill() const { return m_style->fill; }
+        double penWidthMm() const { return m_style->penWidthMm; }
+        int imageIndex() const { return m_style->imageIndex; }
+        qsizetype lineCount() const { return m_stored->lineCount; }
+        QStringView line(qsizetype n) const { return m_list->lineAt(m_stored->firstLine + qint32(n)); }
+
+    private:
+        friend class DrawItemList;
+        View(const DrawItemList *list, const Stored *stored, const Style *style)
+            : m_list(list), m_stored(stored), m_style(style)
+        {}
+        const DrawItemList *m_list;
+        const Stored *m_stored;
+        const Style *m_style;
+    };
+    View view(qsizetype index) const
+    {
+        const Stored &stored = m_items.at(index);
+        return View(this, &stored, &m_styles.at(stored.style));
+    }
+
+private:
+    void appendAt(const DrawItem &item, const QRectF &rectMm);
+    void store(Stored &stored, const DrawItem &item, const QRectF &rectMm);
     qint32 elementIndex(const QString &element);
     qint32 styleIndex(const Style &style);
+    qint32 spanIndex(double startMm, double lengthMm);
+    QRectF rectOf(const Stored &stored) const
+    {
+        const Span &across = m_spans.at(stored.across);
+        const Span &down = m_spans.at(stored.down);
+        return QRectF(across.startMm, down.startMm, across.lengthMm, down.lengthMm);
+    }
+    QStringView lineAt(qint32 line) const
+    {
+        const qsizetype start = m_lineStarts.at(line);
+        const qsizetype end = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : m_text.size();
+        return QStringView(m_text).mid(start, end - start);
+    }
 
     QList<Stored> m_items;
-    QList<QStringList> m_texts;
+    QList<Span> m_spans;
+    // The texts of the page, one after the other: a page holds thousands of short texts, and one string
+    // costs far less than a list of strings each. A line ends where the next one starts.
+    QString m_text;
+    QList<qint32> m_lineStarts;
     QStringList m_elements;
     QList<Style> m_styles;
-    QHash<QString, qint32> m_elementIndex; // only until squeeze(): pages keep no hash each
+    // Only until squeeze(), so that finished pages keep no lookup tables each.
+    QHash<QString, qint32> m_elementIndex;
+    QList<qint32> m_recentSpans; // a span's slot by hash: the last span seen there
     bool m_squeezed = false;
 };
 

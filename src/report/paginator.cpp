@@ -376,10 +376,9 @@ void Paginator::append(const Chunk &leaf, double xMm, double yMm)
 {
     Page &page = m_doc.pages.back();
     const qsizetype first = page.items.size();
-    for (DrawItem item : leaf.items) {
-        item.rectMm.translate(m_margins.left() + xMm, yMm);
-        page.items.append(std::move(item));
-    }
+    const QPointF offsetMm(m_margins.left() + xMm, yMm);
+    for (const DrawItem &item : leaf.items)
+        page.items.append(item, offsetMm);
     if (leaf.outlineLevel >= 0)
         m_doc.outline.append({leaf.outlineTitle, int(m_doc.pages.size()), leaf.outlineLevel});
     for (const PageVariable &v : leaf.pageVariables)
