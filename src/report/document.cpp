@@ -20,7 +20,7 @@ QRectF toUnits(const QRectF &mm)
     return QRectF(mm.left() * kScale, mm.top() * kScale, mm.width() * kScale, mm.height() * kScale);
 }
 
-QPen penFor(const DrawItemList::View &item)
+QPen makePen(const DrawItemList::View &item)
 {
     if (item.penWidthMm() <= 0)
         return Qt::NoPen;
@@ -42,22 +42,50 @@ public:
         QFontMetricsF metrics;
     };
 
+    // `spec` is an item's, which stays put while the page is painted: neighbours asking with the same
+    // one skip the search.
     const Entry &operator[](const FontSpec &spec)
     {
+        if (&spec == m_lastSpec)
+            return *m_last;
+        m_lastSpec = &spec;
         for (const Entry &e : m_entries) {
             if (e.spec == spec)
-                return e;
+                return *(m_last = &e);
         }
         const QFont font = TextMeasurer::instance().referenceFont(spec);
         m_entries.push_back({spec, font, QFontMetricsF(font)});
-        return m_entries.back();
+        return *(m_last = &m_entries.back());
     }
 
 private:
     std::deque<Entry> m_entries;
+    const FontSpec *m_lastSpec = nullptr;
+    const Entry *m_last = nullptr;
 };
 
-void paintText(const DrawItemList::View &item, QPainter &painter, FontCache &fonts)
+// What one painting keeps between items: the fonts, the pen of the last box (boxes in a row share
+// it) and the font the painter was last checked to hold.
+struct PaintState
+{
+    FontCache fonts;
+    const FontCache::Entry *fontChecked = nullptr;
+    QPen pen;
+    QColor penColor;
+    double penWidthMm = -1;
+
+    const QPen &penFor(const DrawItemList::View &item)
+    {
+        if (item.penWidthMm() != penWidthMm || item.color() != penColor) {
+            pen = makePen(item);
+            penColor = item.color();
+            penWidthMm = item.penWidthMm();
+        }
+        return pen;
+    }
+};
+
+void paintText(const DrawItemList::View &item, QPainter &painter, PaintState &state)
 {
     const QRectF box = toUnits(item.rectMm());
     if (item.fill())
@@ -65,7 +93,7 @@ void paintText(const DrawItemList::View &item, QPainter &painter, FontCache &fon
     const qsizetype lineCount = item.lineCount();
     if (lineCount == 0)
         return;
-    const FontCache::Entry &entry = fonts[item.font()];
+    const FontCache::Entry &entry = state.fonts[item.font()];
     const QFontMetricsF &metrics = entry.metrics;
     const double textHeight = metrics.lineSpacing() * lineCount;
     const Qt::Alignment alignment = item.alignment();
@@ -76,8 +104,12 @@ void paintText(const DrawItemList::View &item, QPainter &painter, FontCache &fon
     else if (alignment & Qt::AlignVCenter)
         y = box.top() + (box.height() - textHeight) / 2;
 
-    if (painter.font() != entry.font)
-        painter.setFont(entry.font);
+    // only text sets the painter's font: once checked for an entry, it holds until another entry
+    if (state.fontChecked != &entry) {
+        if (painter.font() != entry.font)
+            painter.setFont(entry.font);
+        state.fontChecked = &entry;
+    }
     if (painter.pen().color() != item.color() || painter.pen().style() != Qt::SolidLine)
         painter.setPen(item.color());
     for (qsizetype n = 0; n < lineCount; ++n) {
@@ -107,19 +139,19 @@ void paintPage(const Document &doc, int index, QPainter &painter)
     const Page &page = doc.pages.at(index);
     painter.save();
     painter.scale(1.0 / kScale, 1.0 / kScale);
-    FontCache fonts;
+    PaintState state;
     const DrawItemList &items = page.items;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const DrawItemList::View item = items.view(i);
         switch (item.kind()) {
         case DrawItem::Kind::Rect:
-            painter.setPen(penFor(item));
+            painter.setPen(state.penFor(item));
             painter.setBrush(item.fill() ? QBrush(*item.fill()) : QBrush(Qt::NoBrush));
             painter.drawRect(toUnits(item.rectMm()));
             break;
         case DrawItem::Kind::Line: {
             const QRectF rectMm = item.rectMm();
-            painter.setPen(penFor(item));
+            painter.setPen(state.penFor(item));
             painter.drawLine(rectMm.topLeft() * kScale, rectMm.bottomRight() * kScale);
             break;
         }
@@ -128,7 +160,7 @@ void paintPage(const Document &doc, int index, QPainter &painter)
                 painter.drawImage(toUnits(item.rectMm()), doc.images.at(item.imageIndex()));
             break;
         case DrawItem::Kind::Text:
-            paintText(item, painter, fonts);
+            paintText(item, painter, state);
             break;
         }
     }

@@ -47,3 +47,6 @@ struct DrawItem
 };
 
 } // namespace report
+
+// moved by copying its bytes when a list of items grows
+Q_DECLARE_TYPEINFO(report::DrawItem, Q_RELOCATABLE_TYPE);

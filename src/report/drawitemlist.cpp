@@ -9,6 +9,7 @@ namespace {
 // Slots of the table that finds a span seen lately: a page's columns and the rows around the one being
 // placed fit in it many times over.
 constexpr qsizetype kRecentSpans = 256;
+constexpr qsizetype kRecentElements = 64;
 
 bool sameBits(double a, double b)
 {
@@ -34,23 +35,36 @@ qint32 DrawItemList::elementIndex(const QString &element)
         m_elements.append(element);
         return qint32(m_elements.size() - 1);
     }
+    // An element's items share its name's text: where that text is kept finds the name without
+    // hashing it. The names are compared all the same, so a slot reused by another name only misses.
+    if (m_recentElements.isEmpty())
+        m_recentElements.fill(-1, kRecentElements);
+    const auto address = quintptr(element.constData());
+    qint32 &slot = m_recentElements[qsizetype(((address >> 4) * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (slot >= 0 && m_elements.at(slot) == element)
+        return slot;
     const auto it = m_elementIndex.constFind(element);
     if (it != m_elementIndex.constEnd())
-        return *it;
+        return slot = *it;
     const auto index = qint32(m_elements.size());
     m_elements.append(element);
     m_elementIndex.insert(element, index);
-    return index;
+    return slot = index;
 }
 
-qint32 DrawItemList::styleIndex(const Style &style)
+qint32 DrawItemList::styleIndex(const DrawItem &item)
 {
-    // a page holds a handful of styles, and neighbouring items mostly share one: search from the end
+    // a page holds a handful of styles, and neighbouring items mostly share one: search from the end,
+    // the fields that differ most often first
     for (qsizetype i = m_styles.size() - 1; i >= 0; --i) {
-        if (m_styles.at(i) == style)
+        const Style &style = m_styles.at(i);
+        if (style.kind == item.kind && style.alignment == item.alignment &&
+            style.penWidthMm == item.penWidthMm && style.imageIndex == item.imageIndex &&
+            style.color == item.color && style.fill == item.fill && style.font == item.font)
             return qint32(i);
     }
-    m_styles.append(style);
+    m_styles.append(
+        {item.font, item.alignment, item.color, item.fill, item.penWidthMm, item.imageIndex, item.kind});
     return qint32(m_styles.size() - 1);
 }
 
@@ -82,8 +96,7 @@ void DrawItemList::store(Stored &stored, const DrawItem &item, const QRectF &rec
     stored.across = spanIndex(rectMm.x(), rectMm.width());
     stored.down = spanIndex(rectMm.y(), rectMm.height());
     stored.element = elementIndex(item.element);
-    stored.style = styleIndex(
-        {item.font, item.alignment, item.color, item.fill, item.penWidthMm, item.imageIndex, item.kind});
+    stored.style = styleIndex(item);
     stored.lineCount = qint32(item.lines.size());
     stored.firstLine = -1;
     if (item.lines.isEmpty())
@@ -154,6 +167,7 @@ void DrawItemList::squeeze()
     m_styles.squeeze();
     m_elementIndex = {};
     m_recentSpans = {};
+    m_recentElements = {};
     m_squeezed = true;
 }
 

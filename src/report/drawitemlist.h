@@ -120,7 +120,6 @@ private:
         double penWidthMm = 0;
         int imageIndex = -1; // here rather than per item: images are few, items many
         DrawItem::Kind kind = DrawItem::Kind::Text;
-        friend bool operator==(const Style &, const Style &) = default;
     };
     // A position and a length on one axis, in millimetres. The items of a page share few of them (the
     // cells of a column share left and width, the cells of a row top and height), so items keep indexes
@@ -175,7 +174,7 @@ private:
     void appendAt(const DrawItem &item, const QRectF &rectMm);
     void store(Stored &stored, const DrawItem &item, const QRectF &rectMm);
     qint32 elementIndex(const QString &element);
-    qint32 styleIndex(const Style &style);
+    qint32 styleIndex(const DrawItem &item);
     qint32 spanIndex(double startMm, double lengthMm);
     QRectF rectOf(const Stored &stored) const
     {
@@ -200,7 +199,8 @@ private:
     QList<Style> m_styles;
     // Only until squeeze(), so that finished pages keep no lookup tables each.
     QHash<QString, qint32> m_elementIndex;
-    QList<qint32> m_recentSpans; // a span's slot by hash: the last span seen there
+    QList<qint32> m_recentSpans;    // a span's slot by hash: the last span seen there
+    QList<qint32> m_recentElements; // the same for element names, by where their text is kept
     bool m_squeezed = false;
 };
 

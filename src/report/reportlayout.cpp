@@ -506,6 +506,7 @@ std::vector<Chunk> ReportLayout::renderBand(Band &band, Report &owner, double xM
     LaidContainer lc = layoutContainer(band, band.heightMm(), owner, xMm, chain);
 
     QList<DrawItem> statics;
+    statics.reserve(qsizetype(lc.laid.size()));
     std::vector<PageVariable> variables;
     std::vector<Laid *> flows;
     for (Laid &laid : lc.laid) {
@@ -518,7 +519,8 @@ std::vector<Chunk> ReportLayout::renderBand(Band &band, Report &owner, double xM
         }
         for (const PageVariable &v : laid.variables)
             variables.push_back({int(statics.size()) + v.itemIndex, v.variable});
-        for (DrawItem item : laid.items) {
+        // the band's laid elements are not read again: their items move on
+        for (DrawItem &item : laid.items) {
             item.rectMm.translate(0, laid.topMm);
             statics.append(std::move(item));
         }
@@ -600,9 +602,15 @@ ReportLayout::LaidContainer ReportLayout::layoutContainer(const Container &conta
     const auto &elements = container.elements();
     LaidContainer result;
     result.laid.resize(elements.size());
+    // most bands place every element where it was designed: the index of anchors only when one has one
     QHash<const Element *, size_t> indexOf;
-    for (size_t i = 0; i < elements.size(); ++i)
-        indexOf.insert(elements[i].get(), i);
+    for (const auto &e : elements) {
+        if (e->shiftRelativeTo()) {
+            for (size_t i = 0; i < elements.size(); ++i)
+                indexOf.insert(elements[i].get(), i);
+            break;
+        }
+    }
 
     std::vector<int> state(elements.size(), 0);
     std::function<void(size_t)> visit = [&](size_t i) {
