@@ -1,8 +1,10 @@
 // bench_engine: the banded engine against hand-written QPainter drawing of the same carcass list.
 //
-//   bench_engine [--rows 1000,4000,16000] [--keep DIR]
+//   bench_engine [--rows 1000,4000,16000] [--repeat N] [--keep DIR]
 //
-// --keep writes the PDFs into DIR (engine-N.pdf, floor-N.pdf) to compare them by eye.
+// --keep writes the PDFs into DIR (engine-N.pdf, floor-N.pdf) to compare them by eye. --repeat runs
+// each size N times, the engine and the floor taking turns, and prints the median of each figure (a
+// shared machine gives one run's times a wide spread).
 // Every size runs in two child processes (the engine, then the floor) so that each peak memory figure
 // (VmHWM) is its own. Prints a table and the ratios against the targets; the exit code is 0 unless a
 // child could not run at all.
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -133,6 +136,24 @@ QMap<QString, double> runMeasured(const QString &mode, int rows, const QString &
     return figures;
 }
 
+// Median of each figure over several runs.
+QMap<QString, double> medians(const QList<QMap<QString, double>> &runs)
+{
+    QMap<QString, double> result;
+    if (runs.isEmpty())
+        return result;
+    for (auto it = runs.first().constBegin(); it != runs.first().constEnd(); ++it) {
+        QList<double> values;
+        for (const auto &run : runs)
+            values.append(run.value(it.key()));
+        std::sort(values.begin(), values.end());
+        const qsizetype mid = values.size() / 2;
+        result.insert(it.key(),
+                      values.size() % 2 ? values.at(mid) : (values.at(mid - 1) + values.at(mid)) / 2);
+    }
+    return result;
+}
+
 QString verdict(double ratio, double target)
 {
     return QString::asprintf("%6.2f (target <= %.2f%s)", ratio, target, ratio <= target ? "" : ", OVER");
@@ -157,6 +178,7 @@ int main(int argc, char **argv)
     QList<int> sizes;
     for (const QString &size : option("--rows", "1000,4000,16000").split(','))
         sizes.append(size.toInt());
+    const int repeat = qMax(1, option("--repeat", "1").toInt());
     QTemporaryDir temporary;
     const QDir dir(option("--keep", temporary.path()));
     if (!dir.exists()) {
@@ -167,7 +189,10 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "Carcass list, A4 landscape, 8 bordered cells a row, lot header and count footer every 50 rows.\n"
            "Times are CPU ms of the process (wall-clock ms in brackets); memory is the peak resident size\n"
-           "(VmHWM) and, in brackets, its growth over the size before the work began.\n\n";
+           "(VmHWM) and, in brackets, its growth over the size before the work began.\n";
+    if (repeat > 1)
+        out << "Each figure is the median of " << repeat << " runs.\n";
+    out << "\n";
     out << QString::asprintf("%6s %11s %9s %9s %19s %19s %15s %15s\n", "rows", "pages", "layout", "pdf",
                              "engine (wall)", "floor (wall)", "engine MB", "floor MB");
     struct Result
@@ -177,14 +202,18 @@ int main(int argc, char **argv)
     };
     QList<Result> results;
     for (int rows : sizes) {
-        Result result{
-            rows,
-            runMeasured("engine", rows, dir.absoluteFilePath(QStringLiteral("engine-%1.pdf").arg(rows))),
-            runMeasured("floor", rows, dir.absoluteFilePath(QStringLiteral("floor-%1.pdf").arg(rows)))};
-        if (result.engine.isEmpty() || result.floor.isEmpty()) {
-            std::fprintf(stderr, "bench_engine: the run of %d rows failed\n", rows);
-            return 1;
+        QList<QMap<QString, double>> engineRuns, floorRuns;
+        for (int run = 0; run < repeat; ++run) {
+            engineRuns.append(
+                runMeasured("engine", rows, dir.absoluteFilePath(QStringLiteral("engine-%1.pdf").arg(rows))));
+            floorRuns.append(
+                runMeasured("floor", rows, dir.absoluteFilePath(QStringLiteral("floor-%1.pdf").arg(rows))));
+            if (engineRuns.last().isEmpty() || floorRuns.last().isEmpty()) {
+                std::fprintf(stderr, "bench_engine: the run of %d rows failed\n", rows);
+                return 1;
+            }
         }
+        const Result result{rows, medians(engineRuns), medians(floorRuns)};
         const auto &e = result.engine;
         const auto &f = result.floor;
         out << QString::asprintf(
@@ -205,9 +234,9 @@ int main(int argc, char **argv)
         const double total = r.engine["layout_ms"] + r.engine["pdf_ms"];
         out << QString::asprintf(
             "%7d rows: generation to PDF / floor %s, layout / floor %s, peak memory / floor %s\n", r.rows,
-            qPrintable(verdict(total / r.floor["floor_ms"], 1.5)),
+            qPrintable(verdict(total / r.floor["floor_ms"], 1.0)),
             qPrintable(verdict(r.engine["layout_ms"] / r.floor["floor_ms"], 1.0)),
-            qPrintable(verdict(r.engine["hwm_kb"] / r.floor["hwm_kb"], 2.0)));
+            qPrintable(verdict(r.engine["hwm_kb"] / r.floor["hwm_kb"], 1.5)));
     }
     for (qsizetype i = 1; i < results.size(); ++i) {
         const Result &a = results.at(i - 1);

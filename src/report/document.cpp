@@ -118,7 +118,7 @@ void paintText(const DrawItemList::View &item, QPainter &painter, PaintState &st
         const QString line = QString::fromRawData(view.data(), view.size());
         double x = box.left();
         if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double advance = metrics.horizontalAdvance(line);
+            const double advance = TextMeasurer::instance().advanceUnits(item.font(), metrics, line);
             x = (alignment & Qt::AlignRight) ? box.right() - advance
                                              : box.left() + (box.width() - advance) / 2;
         }

@@ -95,17 +95,44 @@ void DrawItemList::store(Stored &stored, const DrawItem &item, const QRectF &rec
 {
     stored.across = spanIndex(rectMm.x(), rectMm.width());
     stored.down = spanIndex(rectMm.y(), rectMm.height());
-    stored.element = elementIndex(item.element);
-    stored.style = styleIndex(item);
-    stored.lineCount = qint32(item.lines.size());
-    stored.firstLine = -1;
-    if (item.lines.isEmpty())
-        return;
-    stored.firstLine = qint32(m_lineStarts.size());
-    for (const QString &line : item.lines) {
+    stored.look = lookIndex(elementIndex(item.element), styleIndex(item));
+    if (item.lines.isEmpty()) {
+        stored.text = -1;
+        stored.textSize = 0;
+    } else if (item.lines.size() == 1) {
+        stored.text = qint32(m_text.size());
+        stored.textSize = qint32(item.lines.first().size());
+        m_text.append(item.lines.first());
+    } else {
+        stored.text = qint32(m_lineStarts.size());
+        stored.textSize = -qint32(item.lines.size());
+        for (const QString &line : item.lines) {
+            m_lineStarts.append(qint32(m_text.size()));
+            m_text.append(line);
+        }
         m_lineStarts.append(qint32(m_text.size()));
-        m_text.append(line);
     }
+}
+
+qint32 DrawItemList::lookIndex(qint32 element, qint32 style)
+{
+    static_assert(sizeof(Stored) == 20, "an item of a long report costs 20 bytes");
+    const quint64 key = (quint64(quint32(element)) << 32) | quint32(style);
+    if (m_squeezed) {
+        for (qsizetype i = m_looks.size() - 1; i >= 0; --i) {
+            if (m_looks.at(i).element == element && m_looks.at(i).style == style)
+                return qint32(i);
+        }
+        m_looks.append({element, style});
+        return qint32(m_looks.size() - 1);
+    }
+    const auto it = m_lookIndex.constFind(key);
+    if (it != m_lookIndex.constEnd())
+        return *it;
+    const auto index = qint32(m_looks.size());
+    m_looks.append({element, style});
+    m_lookIndex.insert(key, index);
+    return index;
 }
 
 void DrawItemList::append(const DrawItem &item)
@@ -123,6 +150,9 @@ void DrawItemList::appendAt(const DrawItem &item, const QRectF &rectMm)
     if (m_squeezed) {
         for (qint32 i = 0; i < m_elements.size(); ++i)
             m_elementIndex.insert(m_elements.at(i), i);
+        for (qint32 i = 0; i < m_looks.size(); ++i)
+            m_lookIndex.insert((quint64(quint32(m_looks.at(i).element)) << 32) | quint32(m_looks.at(i).style),
+                               i);
         m_squeezed = false;
     }
     Stored stored;
@@ -138,7 +168,8 @@ void DrawItemList::replace(qsizetype index, const DrawItem &item)
         for (const QString &line : item.lines)
             chars += line.size();
         m_text.reserve(m_text.size() + chars);
-        m_lineStarts.reserve(m_lineStarts.size() + item.lines.size());
+        if (item.lines.size() > 1)
+            m_lineStarts.reserve(m_lineStarts.size() + item.lines.size() + 1);
         m_spans.reserve(m_spans.size() + 2);
     }
     // the old text stays where it was, unread: a page changes after it closed only for its number
@@ -165,7 +196,9 @@ void DrawItemList::squeeze()
     m_lineStarts.squeeze();
     m_elements.squeeze();
     m_styles.squeeze();
+    m_looks.squeeze();
     m_elementIndex = {};
+    m_lookIndex = {};
     m_recentSpans = {};
     m_recentElements = {};
     m_squeezed = true;
@@ -174,14 +207,16 @@ void DrawItemList::squeeze()
 DrawItem DrawItemList::at(qsizetype index) const
 {
     const Stored &stored = m_items.at(index);
-    const Style &style = m_styles.at(stored.style);
+    const Look &look = m_looks.at(stored.look);
+    const Style &style = m_styles.at(look.style);
     DrawItem item;
     item.kind = style.kind;
-    item.element = m_elements.at(stored.element);
+    item.element = m_elements.at(look.element);
     item.rectMm = rectOf(stored);
-    item.lines.reserve(stored.lineCount);
-    for (qint32 n = 0; n < stored.lineCount; ++n)
-        item.lines.append(lineAt(stored.firstLine + n).toString());
+    const qsizetype lineCount = stored.lineCount();
+    item.lines.reserve(lineCount);
+    for (qsizetype n = 0; n < lineCount; ++n)
+        item.lines.append(lineOf(stored, n).toString());
     item.font = style.font;
     item.alignment = style.alignment;
     item.color = style.color;

@@ -106,7 +106,7 @@ public:
     const_iterator constEnd() const { return end(); }
 
     // Cheap reads and writes of one item's kind and rectangle, for the page layout.
-    DrawItem::Kind kindAt(qsizetype index) const { return m_styles.at(m_items.at(index).style).kind; }
+    DrawItem::Kind kindAt(qsizetype index) const { return styleOf(m_items.at(index)).kind; }
     QRectF rectAt(qsizetype index) const;
     void setRectAt(qsizetype index, const QRectF &rectMm);
 
@@ -129,14 +129,24 @@ private:
         double startMm = 0;
         double lengthMm = 0;
     };
-    struct Stored // 24 bytes
+    // An element's items mostly share one style: items keep the pair's index.
+    struct Look
     {
-        qint32 across = 0;     // into m_spans: left and width
-        qint32 down = 0;       // into m_spans: top and height
-        qint32 firstLine = -1; // into m_lineStarts; -1 for no lines
-        qint32 lineCount = 0;
         qint32 element = 0;
         qint32 style = 0;
+    };
+    struct Stored // 20 bytes
+    {
+        qint32 across = 0; // into m_spans: left and width
+        qint32 down = 0;   // into m_spans: top and height
+        qint32 look = 0;   // into m_looks
+        // One line (most items): where it starts in m_text, and `textSize` its length. Several lines:
+        // where their starts are in m_lineStarts (the end of the last one after them), and `textSize`
+        // minus their count. No lines: -1.
+        qint32 text = -1;
+        qint32 textSize = 0;
+
+        qsizetype lineCount() const { return text < 0 ? 0 : textSize >= 0 ? 1 : -textSize; }
     };
 
 public:
@@ -152,8 +162,8 @@ public:
         const std::optional<QColor> &fill() const { return m_style->fill; }
         double penWidthMm() const { return m_style->penWidthMm; }
         int imageIndex() const { return m_style->imageIndex; }
-        qsizetype lineCount() const { return m_stored->lineCount; }
-        QStringView line(qsizetype n) const { return m_list->lineAt(m_stored->firstLine + qint32(n)); }
+        qsizetype lineCount() const { return m_stored->lineCount(); }
+        QStringView line(qsizetype n) const { return m_list->lineOf(*m_stored, n); }
 
     private:
         friend class DrawItemList;
@@ -167,7 +177,7 @@ public:
     View view(qsizetype index) const
     {
         const Stored &stored = m_items.at(index);
-        return View(this, &stored, &m_styles.at(stored.style));
+        return View(this, &stored, &styleOf(stored));
     }
 
 private:
@@ -175,6 +185,7 @@ private:
     void store(Stored &stored, const DrawItem &item, const QRectF &rectMm);
     qint32 elementIndex(const QString &element);
     qint32 styleIndex(const DrawItem &item);
+    qint32 lookIndex(qint32 element, qint32 style);
     qint32 spanIndex(double startMm, double lengthMm);
     QRectF rectOf(const Stored &stored) const
     {
@@ -182,23 +193,28 @@ private:
         const Span &down = m_spans.at(stored.down);
         return QRectF(across.startMm, down.startMm, across.lengthMm, down.lengthMm);
     }
-    QStringView lineAt(qint32 line) const
+    const Style &styleOf(const Stored &stored) const { return m_styles.at(m_looks.at(stored.look).style); }
+    QStringView lineOf(const Stored &stored, qsizetype n) const
     {
-        const qsizetype start = m_lineStarts.at(line);
-        const qsizetype end = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : m_text.size();
-        return QStringView(m_text).mid(start, end - start);
+        if (stored.textSize >= 0)
+            return QStringView(m_text).mid(stored.text, stored.textSize);
+        const qsizetype start = m_lineStarts.at(stored.text + n);
+        return QStringView(m_text).mid(start, m_lineStarts.at(stored.text + n + 1) - start);
     }
 
     QList<Stored> m_items;
     QList<Span> m_spans;
     // The texts of the page, one after the other: a page holds thousands of short texts, and one string
-    // costs far less than a list of strings each. A line ends where the next one starts.
+    // costs far less than a list of strings each.
     QString m_text;
-    QList<qint32> m_lineStarts;
+    QList<qint32> m_lineStarts; // of items with several lines only
+
     QStringList m_elements;
     QList<Style> m_styles;
+    QList<Look> m_looks;
     // Only until squeeze(), so that finished pages keep no lookup tables each.
     QHash<QString, qint32> m_elementIndex;
+    QHash<quint64, qint32> m_lookIndex;
     QList<qint32> m_recentSpans;    // a span's slot by hash: the last span seen there
     QList<qint32> m_recentElements; // the same for element names, by where their text is kept
     bool m_squeezed = false;

@@ -18,10 +18,13 @@ const QString kDefaultFace = QStringLiteral("Liberation Sans");
 // the nodes and lists around them.
 constexpr qsizetype kEntryOverheadChars = 64;
 constexpr qsizetype kCacheChars = 1 << 19;
+// Line widths are asked for short texts (numbers, totals, captions): a few thousand slots hold the
+// ones a report prints again and again.
+constexpr size_t kAdvanceSlots = 4096;
 
 } // namespace
 
-TextMeasurer::TextMeasurer() : m_cache(kCacheChars) {}
+TextMeasurer::TextMeasurer() : m_cache(kCacheChars), m_advances(kAdvanceSlots) {}
 
 TextMeasurer &TextMeasurer::instance()
 {
@@ -56,6 +59,20 @@ QFont TextMeasurer::referenceFont(const FontSpec &spec)
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoFontMerging));
     return font;
+}
+
+double TextMeasurer::advanceUnits(const FontSpec &spec, const QFontMetricsF &metrics, const QString &line)
+{
+    const size_t hash = qHashMulti(0, line, spec.sizePt, spec.bold, spec.italic);
+    Advance &slot = m_advances[hash & (kAdvanceSlots - 1)];
+    if (slot.used && slot.line == line && slot.font == spec)
+        return slot.units;
+    slot.units = metrics.horizontalAdvance(line);
+    // the line may be read in place from a page: the slot keeps its own copy
+    slot.line = QString(line.constData(), line.size());
+    slot.font = spec;
+    slot.used = true;
+    return slot.units;
 }
 
 double TextMeasurer::lineHeightMm(const FontSpec &font)

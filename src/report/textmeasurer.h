@@ -4,9 +4,11 @@
 
 #include <QCache>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHashFunctions>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace report {
 
@@ -40,6 +42,11 @@ public:
 
     // `text` as Wrap::None prints it: line feeds shown as blanks.
     static QString singleLine(const QString &text);
+
+    // Width of one laid-out line in reference units, as painting needs it to place a right-aligned or
+    // centred line. Remembered by font and text, so that a value printed again (a weight, a count) is
+    // not shaped again. `metrics` are those of referenceFont(font).
+    double advanceUnits(const FontSpec &font, const QFontMetricsF &metrics, const QString &line);
 
     double lineHeightMm(const FontSpec &font);
     double ascentMm(const FontSpec &font);
@@ -77,6 +84,17 @@ private:
     // Bounded by the characters it holds: a long report measures mostly texts that never come again
     // (sequence numbers, weights, times), so the cache keeps the recent ones and no more.
     QCache<Key, Result> m_cache;
+
+    // Line widths by font and text, one per slot: the last line seen there. Looking one up must cost
+    // far less than shaping the line, and a missed one costs no more than the shaping.
+    struct Advance
+    {
+        FontSpec font;
+        QString line;
+        double units = 0;
+        bool used = false;
+    };
+    std::vector<Advance> m_advances;
 };
 
 } // namespace report

@@ -138,6 +138,9 @@ private slots:
         DrawItem filled = list.at(8);
         filled.lines = {QStringLiteral("Mercado interno")};
         list.replace(8, filled);
+        DrawItem memo = list.at(9);
+        memo.lines = {QStringLiteral("Carcaça retida"), QString(), QStringLiteral("liberada")};
+        list.replace(9, memo);
         list.setRectAt(0, QRectF(0, 20, 18, 2.5));
 
         for (qsizetype i = 0; i < row.size(); ++i) {
@@ -150,6 +153,8 @@ private slots:
                 expected = emptied;
             else if (i == 8)
                 expected = filled;
+            else if (i == 9)
+                expected = memo;
             QVERIFY2(same(list.at(i), expected), qPrintable(QStringLiteral("item %1").arg(i)));
         }
 
