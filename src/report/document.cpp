@@ -70,6 +70,7 @@ struct PaintState
 {
     FontCache fonts;
     const FontCache::Entry *fontChecked = nullptr;
+    const QBrush noBrush{Qt::NoBrush};
     QPen pen;
     QColor penColor;
     double penWidthMm = -1;
@@ -146,7 +147,8 @@ void paintPage(const Document &doc, int index, QPainter &painter)
         switch (item.kind()) {
         case DrawItem::Kind::Rect:
             painter.setPen(state.penFor(item));
-            painter.setBrush(item.fill() ? QBrush(*item.fill()) : QBrush(Qt::NoBrush));
+            // one brush object for every unfilled box: the painter sees no change between them
+            painter.setBrush(item.fill() ? QBrush(*item.fill()) : state.noBrush);
             painter.drawRect(toUnits(item.rectMm()));
             break;
         case DrawItem::Kind::Line: {
