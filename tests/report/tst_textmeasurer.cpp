@@ -1,6 +1,7 @@
 #include "report/textmeasurer.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QTest>
 
 using namespace report;
@@ -15,6 +16,8 @@ private slots:
     void breaks_data();
     void breaks();
     void sameTextSameLinesWhateverTheScreen();
+    void lineWidthsAreTheLinesOwn_data();
+    void lineWidthsAreTheLinesOwn();
 };
 
 void tst_TextMeasurer::arialMeasuresWithTheMetricCompatibleFace()
@@ -103,6 +106,56 @@ void tst_TextMeasurer::sameTextSameLinesWhateverTheScreen()
     const auto cached = TextMeasurer::instance().measure(FontSpec{}, text, 30, TextMeasurer::Wrap::Words);
     QCOMPARE(cached.lines, first.lines);
     QCOMPARE(first.lines, (QStringList{"Motivo", "Desclassificação"}));
+}
+
+void tst_TextMeasurer::lineWidthsAreTheLinesOwn_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("regular") << "Arial" << false << QStringLiteral("WMWM 12,50");
+    QTest::newRow("same text in bold") << "Arial" << true << QStringLiteral("WMWM 12,50");
+    QTest::newRow("same text in another face") << "Liberation Mono" << false << QStringLiteral("WMWM 12,50");
+    QTest::newRow("same length, narrow letters") << "Arial" << false << QStringLiteral("ilil 12,50");
+    QTest::newRow("empty line") << "Arial" << false << QString();
+}
+
+// A right-aligned line is placed by its width: the remembered width of another line or font (one that
+// shared its slot, or the page text it was read from, changed since) would shift it.
+void tst_TextMeasurer::lineWidthsAreTheLinesOwn()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(QString, line);
+    TextMeasurer &measurer = TextMeasurer::instance();
+    const auto widthOf = [&measurer](const FontSpec &spec, const QString &text) {
+        return QFontMetricsF(measurer.referenceFont(spec)).horizontalAdvance(text);
+    };
+    FontSpec spec;
+    spec.family = family;
+    spec.bold = bold;
+    const QFontMetricsF metrics(measurer.referenceFont(spec));
+    const double expected = widthOf(spec, line);
+
+    // the same line in the report's usual font first, then in this one
+    measurer.advanceUnits(FontSpec{}, QFontMetricsF(measurer.referenceFont(FontSpec{})), line);
+    // asked with the line read in place from a page's text, which then changes
+    QString page = QStringLiteral("<") + line + QStringLiteral(">");
+    const QString inPlace = QString::fromRawData(page.constData() + 1, line.size());
+    QCOMPARE(measurer.advanceUnits(spec, metrics, inPlace), expected);
+    for (QChar &c : page)
+        c = QLatin1Char('M');
+    QCOMPARE(measurer.advanceUnits(spec, metrics, line), expected);
+
+    // thousands of other values of unlike widths pass through the slots; each gets its own width
+    const QString letters = QStringLiteral("ilWMaftw1m");
+    for (int value = 0; value < 6000; ++value) {
+        QString other;
+        for (const QChar digit : QString::number(value))
+            other += letters.at(digit.digitValue());
+        QCOMPARE(measurer.advanceUnits(spec, metrics, other), widthOf(spec, other));
+    }
+    QCOMPARE(measurer.advanceUnits(spec, metrics, line), expected);
 }
 
 QTEST_MAIN(tst_TextMeasurer)
