@@ -54,13 +54,16 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qtHandler = qInstallMessageHandler(quietPlatformMessages);
-    // The report windows run offscreen here; a display is never needed.
+#ifndef Q_OS_WIN
+    // The report windows run offscreen here; a display is never needed. (Windows' own platform shows
+    // nothing either until a window is shown.)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without TZ, glibc re-reads /etc/localtime on every local-time conversion: a report of thousands
     // of dated rows would spend most of its time there.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+#endif
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     if (args.size() < 2) {

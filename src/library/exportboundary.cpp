@@ -56,11 +56,11 @@ bool onOwnerThread()
 class FloatingPointMask
 {
 public:
-    FloatingPointMask() : m_saved(_control87(0, 0)) { _control87(MCW_EM, MCW_EM); }
+    FloatingPointMask() : m_saved(_control87(0, 0)) { _control87(_MCW_EM, _MCW_EM); }
     ~FloatingPointMask()
     {
         _clear87();
-        _control87(m_saved, MCW_EM);
+        _control87(m_saved, _MCW_EM);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "U_Global_Library.h"
 #include "db/error.h"
 #include "formatsettings.h"
+#include "hostmessageguard.h"
 #include "libraryinstances.h"
 #include "librarylogging.h"
 #include "plantdb/embeddedbackend.h"
@@ -47,6 +48,7 @@ void ensureApplication()
     }
     // The host is not a Qt program: the library brings its own application object, whose event loop
     // never runs; the host's message loop drives the windows.
+    HostMessageGuard::install();
     auto *app = new QApplication(applicationArgc, applicationArgv);
     app->setQuitOnLastWindowClosed(false);
     state().ownApplication = app;
@@ -119,6 +121,7 @@ void Library::exit()
     s.connectionSet = false;
     if (QApplication *app = std::exchange(s.ownApplication, nullptr)) {
         delete app;
+        HostMessageGuard::remove();
         qCDebug(lcLibrary) << "destroyed the application object";
     }
 }

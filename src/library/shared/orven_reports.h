@@ -10,7 +10,9 @@
 
 #if defined(_WIN32)
 #ifdef ORVEN_REPORTS_BUILD
-#define ORVEN_API __declspec(dllexport)
+/* orven_reports.def exports each function under its plain name (no _name@bytes decoration), the
+   names the host looks up. */
+#define ORVEN_API
 #else
 #define ORVEN_API __declspec(dllimport)
 #endif

@@ -1,0 +1,373 @@
+/* winhost: a plain Win32 program that loads orven_reports.dll the way the plant's host does and walks
+   through every export. Built by the MinGW cross compiler and run under Wine by scripts/windows.sh.
+
+   winhost.exe DLL DATABASE [COMPANY]
+
+   It checks the calling convention around every call (the stack pointer after a __stdcall call must be
+   where it was before: a caller/callee mismatch moves it), the error texts of the calls that must fail,
+   and that every report window opens and closes both non-modal (pumped by this program's own
+   GetMessage loop) and modal (the library runs the loop; a timer of ours closes the window). Exits 0
+   when everything passed, 1 on the first failure, 2 on bad arguments. */
+#include <windows.h>
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#if !defined(__i386__)
+#error winhost checks the 32-bit __stdcall convention: build it for i686
+#endif
+
+static int failures;
+
+static void fail(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fputs("winhost: FAIL: ", stdout);
+    vprintf(format, args);
+    fputc('\n', stdout);
+    fflush(stdout);
+    va_end(args);
+    ++failures;
+}
+
+static void note(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fputs("winhost: ", stdout);
+    vprintf(format, args);
+    fputc('\n', stdout);
+    fflush(stdout);
+    va_end(args);
+}
+
+/* Calls fn with the given 32-bit argument words (the first word lowest on the stack, as the caller of a
+   __stdcall or __cdecl function lays them out). The call is made from a stack aligned to 4 but not to
+   16 bytes, as a host built by another compiler may leave it. Returns the distance the stack pointer
+   moved across the call: 0 for a __stdcall callee; a __cdecl callee leaves its arguments behind. The
+   stack pointer is restored either way so that a mismatch is reported, not crashed on. */
+static int call_words(FARPROC fn, const unsigned int *words, unsigned int count, unsigned int *result)
+{
+    unsigned int eax;
+    int moved;
+    __asm__ volatile("movl %%esp, %%esi\n\t"
+                     "andl $-16, %%esp\n\t"
+                     "subl $4, %%esp\n\t"
+                     "testl %%ecx, %%ecx\n\t"
+                     "jz 2f\n"
+                     "1:\n\t"
+                     "pushl -4(%%edi,%%ecx,4)\n\t"
+                     "decl %%ecx\n\t"
+                     "jnz 1b\n"
+                     "2:\n\t"
+                     "call *%%ebx\n\t"
+                     "movl %%esi, %%ecx\n\t"
+                     "andl $-16, %%ecx\n\t"
+                     "subl $4, %%ecx\n\t"
+                     "subl %%esp, %%ecx\n\t"
+                     "negl %%ecx\n\t"
+                     "movl %%esi, %%esp\n\t"
+                     : "=a"(eax), "=c"(moved)
+                     : "b"(fn), "D"(words), "1"(count)
+                     : "esi", "edx", "memory", "cc");
+    if (result)
+        *result = eax;
+    return moved;
+}
+
+struct Library
+{
+    HMODULE module;
+    FARPROC DBSyncXE;
+    FARPROC SetEmpresa;
+    FARPROC launchers[4];
+    FARPROC LibExit;
+    FARPROC OrvenLastError;
+};
+
+static const char *const launcherNames[4] = {
+    "Ex_F_RMapeamentoCamaraResfriamentoV6",
+    "Ex_F_RMapeamentoCamaraResfriamentoV8",
+    "Ex_F_RMapaRegistroPHV6",
+    "Ex_F_RMapaRegistroPHV11",
+};
+
+static struct Library lib;
+
+/* One checked call: the stack must be balanced. */
+static unsigned int checked(const char *name, FARPROC fn, const unsigned int *words, unsigned int count)
+{
+    unsigned int result = 0;
+    const int moved = call_words(fn, words, count, &result);
+    if (moved != 0)
+        fail("%s moved the stack pointer by %d bytes: not __stdcall", name, moved);
+    return result;
+}
+
+static const char *lastError(void)
+{
+    const char *text = (const char *)(size_t)checked("OrvenLastError", lib.OrvenLastError, NULL, 0);
+    if (!text) {
+        fail("OrvenLastError returned a null pointer");
+        return "";
+    }
+    return text;
+}
+
+/* After a call that must succeed. */
+static void expectOk(const char *what)
+{
+    const char *error = lastError();
+    if (error[0] != '\0')
+        fail("%s failed: %s", what, error);
+    else
+        note("ok: %s", what);
+}
+
+/* After a call that must fail with a message. */
+static void expectError(const char *what)
+{
+    const char *error = lastError();
+    if (error[0] == '\0')
+        fail("%s reported no error", what);
+    else
+        note("ok: %s refused: %s", what, error);
+}
+
+static void callDBSyncXE(const char *settings)
+{
+    const unsigned int words[3] = {0, 0, (unsigned int)(size_t)settings};
+    checked("DBSyncXE", lib.DBSyncXE, words, 3);
+}
+
+static void callSetEmpresa(double company)
+{
+    unsigned int words[2];
+    memcpy(words, &company, sizeof words);
+    checked("SetEmpresa", lib.SetEmpresa, words, 2);
+}
+
+static void callLauncher(int which, int modal)
+{
+    /* The host passes a byte; the upper bytes of its stack word are not defined. */
+    const unsigned int words[2] = {0, 0xA5A5A500u | (modal ? 1u : 0u)};
+    checked(launcherNames[which], lib.launchers[which], words, 2);
+}
+
+static void callLibExit(void)
+{
+    checked("LibExit", lib.LibExit, NULL, 0);
+}
+
+/* The library's visible top-level windows on this thread. */
+struct Found
+{
+    HWND windows[16];
+    int count;
+};
+
+static BOOL CALLBACK collectWindow(HWND window, LPARAM param)
+{
+    struct Found *found = (struct Found *)param;
+    if (IsWindowVisible(window) && GetWindow(window, GW_OWNER) == NULL && found->count < 16)
+        found->windows[found->count++] = window;
+    return TRUE;
+}
+
+static struct Found visibleWindows(void)
+{
+    struct Found found;
+    found.count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), collectWindow, (LPARAM)&found);
+    return found;
+}
+
+/* Runs this program's own message loop until the predicate holds or the time is up. */
+static int pumpUntil(int (*done)(void), DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done())
+            break;
+        if (GetTickCount() - start > milliseconds)
+            return 0;
+        MsgWaitForMultipleObjects(0, NULL, FALSE, 50, QS_ALLINPUT);
+    }
+    return 1;
+}
+
+static int anyWindow(void)
+{
+    return visibleWindows().count > 0;
+}
+
+static int noWindow(void)
+{
+    return visibleWindows().count == 0;
+}
+
+static void closeWindows(const char *why)
+{
+    const struct Found found = visibleWindows();
+    for (int i = 0; i < found.count; ++i) {
+        char title[256] = "";
+        GetWindowTextA(found.windows[i], title, sizeof title);
+        note("%s: closing \"%s\"", why, title);
+        PostMessageA(found.windows[i], WM_CLOSE, 0, 0);
+    }
+}
+
+static int modalSeen;
+
+static VOID CALLBACK closeModal(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    if (anyWindow()) {
+        modalSeen = 1;
+        KillTimer(NULL, id);
+        closeWindows("modal");
+    }
+}
+
+static void openAndClose(int which)
+{
+    const char *name = launcherNames[which];
+
+    /* Non-modal: the call returns with the window up; this program's loop drives it. */
+    callLauncher(which, 0);
+    expectOk(name);
+    if (!pumpUntil(anyWindow, 60000)) {
+        fail("%s (non-modal): no window appeared within 60 s", name);
+        return;
+    }
+    closeWindows("non-modal");
+    if (!pumpUntil(noWindow, 30000))
+        fail("%s (non-modal): the window did not close within 30 s", name);
+
+    /* Modal: the call returns only when the window has closed; a thread timer closes it. */
+    modalSeen = 0;
+    const UINT_PTR timer = SetTimer(NULL, 0, 500, closeModal);
+    const DWORD start = GetTickCount();
+    callLauncher(which, 1);
+    KillTimer(NULL, timer);
+    expectOk(name);
+    if (!modalSeen)
+        fail("%s (modal): returned without showing a window", name);
+    else
+        note("ok: %s modal closed after %lu ms", name, (unsigned long)(GetTickCount() - start));
+    if (!noWindow())
+        fail("%s (modal): a window is still visible after the call returned", name);
+}
+
+static int resolve(const char *dll)
+{
+    lib.module = LoadLibraryA(dll);
+    if (!lib.module) {
+        fail("LoadLibrary(%s) failed: error %lu", dll, (unsigned long)GetLastError());
+        return 0;
+    }
+    struct
+    {
+        const char *name;
+        FARPROC *slot;
+    } exports[] = {
+        {"DBSyncXE", &lib.DBSyncXE},
+        {"SetEmpresa", &lib.SetEmpresa},
+        {launcherNames[0], &lib.launchers[0]},
+        {launcherNames[1], &lib.launchers[1]},
+        {launcherNames[2], &lib.launchers[2]},
+        {launcherNames[3], &lib.launchers[3]},
+        {"LibExit", &lib.LibExit},
+        {"OrvenLastError", &lib.OrvenLastError},
+    };
+    int ok = 1;
+    for (size_t i = 0; i < sizeof exports / sizeof exports[0]; ++i) {
+        *exports[i].slot = GetProcAddress(lib.module, exports[i].name);
+        if (!*exports[i].slot) {
+            fail("GetProcAddress(%s) failed", exports[i].name);
+            ok = 0;
+        }
+    }
+    if (ok)
+        note("ok: loaded %s, all eight exports found by their plain names", dll);
+    return ok;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        fputs("usage: winhost DLL DATABASE [COMPANY]\n", stderr);
+        return 2;
+    }
+    const char *dll = argv[1];
+    const char *database = argv[2];
+    const double company = argc > 3 ? atof(argv[3]) : 1.0;
+
+    /* A Delphi host runs with floating-point exceptions unmasked; the library must leave them so. */
+    _control87(0, _MCW_EM & ~(_EM_INEXACT | _EM_UNDERFLOW | _EM_DENORMAL));
+    const unsigned int hostControl = _control87(0, 0);
+
+    if (!resolve(dll))
+        return 1;
+
+    /* Out of order and bad settings: errors, no crash. */
+    callLauncher(1, 0);
+    expectError("a launcher before DBSyncXE");
+    callSetEmpresa(company);
+    expectError("SetEmpresa before DBSyncXE");
+    callDBSyncXE(NULL);
+    expectError("DBSyncXE without a settings text");
+    callDBSyncXE("USER NAME=ORVEN\r\n");
+    expectError("DBSyncXE without SERVER NAME");
+    callDBSyncXE("SERVER NAME=sqlite:Z:\\nonexistent\\folder\\orven.sqlite\r\nUSER NAME=ORVEN\r\n");
+    expectError("DBSyncXE on a database that cannot be opened");
+
+    char settings[1024];
+    snprintf(settings, sizeof settings, "SERVER NAME=sqlite:%s\r\nUSER NAME=ORVEN\r\nDEFAULT COMPANY=%g\r\n",
+             database, company);
+    callDBSyncXE(settings);
+    expectOk("DBSyncXE on the demo database");
+    callSetEmpresa(company);
+    expectOk("SetEmpresa");
+
+    if ((_control87(0, 0) & _MCW_EM) != (hostControl & _MCW_EM))
+        fail("the floating-point exception mask was not restored for the host");
+
+    if (failures == 0) {
+        for (int which = 0; which < 4; ++which)
+            openAndClose(which);
+    }
+
+    /* A non-modal window left open when the host leaves: LibExit closes it. */
+    callLauncher(1, 0);
+    expectOk("a launcher left open");
+    pumpUntil(anyWindow, 60000);
+    callLibExit();
+    expectOk("LibExit with a window open");
+    if (!noWindow())
+        fail("a window is still visible after LibExit");
+    callLibExit();
+    expectOk("LibExit a second time");
+
+    if (!FreeLibrary(lib.module))
+        fail("FreeLibrary failed: error %lu", (unsigned long)GetLastError());
+    else
+        note("ok: FreeLibrary");
+
+    if (failures) {
+        printf("winhost: %d failure(s)\n", failures);
+        return 1;
+    }
+    puts("winhost: all checks passed");
+    return 0;
+}
