@@ -132,6 +132,17 @@ else
   stamp "reusing the static Qt in $qt_prefix ($(cat "$qt_prefix/orven-stamp"))"
 fi
 
+# Qt's core marks qt_startup_hook for export even when built static, so every DLL linking it would
+# export it beside its own functions: the export directive goes from that one object (once).
+core_lib=$qt_prefix/lib/libQt6Core.a
+member=qcoreapplication.cpp.obj
+if (cd "$cache" && "$triple-ar" x "$core_lib" "$member") &&
+  "$triple-objdump" -h "$cache/$member" | grep -q '[.]drectve'; then
+  "$triple-objcopy" --remove-section=.drectve "$cache/$member"
+  (cd "$cache" && "$triple-ar" r "$core_lib" "$member")
+fi
+rm -f "$cache/$member"
+
 # --- The library, the command line and the Win32 test host -------------------------------------------
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi

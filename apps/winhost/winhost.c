@@ -10,6 +10,7 @@
    when everything passed, 1 on the first failure, 2 on bad arguments. */
 #include <windows.h>
 
+#include <float.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
