@@ -202,6 +202,17 @@ if [ -z "${ORVEN_ROLE_PASSWORD:-}" ] && [ -f "$work/demo.db.env" ]; then
 fi
 day=$(sed -n 's/^Last slaughter day: //p' "$work/demo-db.txt")
 
+# Wine's 32-bit side is made of i386 Linux programs: a kernel (or hypervisor) without 32-bit user
+# mode refuses them ("Exec format error"), and nothing Windows can run then.
+wineserver32=$(dpkg -L wine32:i386 2>/dev/null | grep '/wineserver32$' | head -1 || true)
+if [ -n "$wineserver32" ] && ! probe=$("$wineserver32" --version 2>&1); then
+  echo "windows.sh: this machine cannot run Wine's 32-bit programs: $wineserver32 --version: $probe" >&2
+  echo "windows.sh: its kernel does not execute i386 binaries. orven_reports.dll, orven-reports.exe and" >&2
+  echo "winhost.exe are built in $build and the export checks passed; run --test on a Debian machine" >&2
+  echo "whose kernel runs 32-bit x86 programs (CONFIG_IA32_EMULATION, not disabled by the hypervisor)." >&2
+  exit 3
+fi
+
 export WINEPREFIX=$cache/wine
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
