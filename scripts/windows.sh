@@ -164,7 +164,7 @@ winhost=$build/apps/winhost/winhost.exe
 # --- The exports, and nothing to ship beside the DLL ----------------------------------------------------
 expected="DBSyncXE Ex_F_RMapaRegistroPHV11 Ex_F_RMapaRegistroPHV6 Ex_F_RMapeamentoCamaraResfriamentoV6 Ex_F_RMapeamentoCamaraResfriamentoV8 LibExit OrvenLastError SetEmpresa"
 exports=$("$triple-objdump" -p "$dll" |
-  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^.*\] //p' | sort | tr '\n' ' ' | sed 's/ $//')
+  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort | tr '\n' ' ' | sed 's/ $//')
 stamp "orven_reports.dll: $(du -k "$dll" | cut -f1) KiB; exports:"
 for name in $exports; do echo "    $name"; done
 if [ "$exports" != "$expected" ]; then
