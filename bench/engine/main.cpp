@@ -9,6 +9,7 @@
 // (VmHWM) is its own. Prints a table and the ratios against the targets; the exit code is 0 unless a
 // child could not run at all.
 
+#include "../common/processmeter.h"
 #include "floorreport.h"
 #include "syntheticreport.h"
 
@@ -18,7 +19,6 @@
 #include "report/report.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,52 +29,11 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-// Peak and current resident memory of this process, in kB (0 where /proc is missing).
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Wall-clock and CPU time since start() or the last lap(), in ms. The machine running the benchmark
-// is often shared, so the ratios use CPU time; wall-clock time is printed beside it.
-class Stopwatch
-{
-public:
-    void start()
-    {
-        m_wall.start();
-        m_cpuNs = cpuNs();
-    }
-    std::pair<double, double> lap()
-    {
-        const qint64 cpu = cpuNs();
-        const std::pair<double, double> ms{m_wall.nsecsElapsed() / 1e6, (cpu - m_cpuNs) / 1e6};
-        start();
-        return ms;
-    }
-
-private:
-    static qint64 cpuNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
-    QElapsedTimer m_wall;
-    qint64 m_cpuNs = 0;
-};
+using bench::statusKb;
+using bench::Stopwatch;
 
 int runChild(const QString &mode, int rows, const QString &fileName)
 {
@@ -88,9 +47,9 @@ int runChild(const QString &mode, int rows, const QString &fileName)
         const std::unique_ptr<report::Report> carcasses = bench::carcassReport(&pipeline);
         watch.start();
         const report::Document document = carcasses->generate();
-        const auto [layoutWall, layoutCpu] = watch.lap();
+        const auto [layoutCpu, layoutWall] = watch.lapMs();
         report::DocumentWriter::writePdf(document, fileName);
-        const auto [pdfWall, pdfCpu] = watch.lap();
+        const auto [pdfCpu, pdfWall] = watch.lapMs();
         hwmKb = statusKb("VmHWM"); // before the screen figure, which is no part of making the PDF
         // What the viewer pays to show a page it has not shown yet: a 100 % page image on a 96 dpi screen.
         const int screenPages = qMin(20, document.pageCount());
@@ -104,13 +63,13 @@ int runChild(const QString &mode, int rows, const QString &fileName)
             report::setupPainterForMm(painter, 96, 96);
             report::paintPage(document, index, painter);
         }
-        const double screenMs = watch.lap().second / qMax(1, screenPages);
+        const double screenMs = watch.lapMs().cpu / qMax(1, screenPages);
         out << "pages=" << document.pageCount() << " layout_ms=" << layoutCpu << " pdf_ms=" << pdfCpu
             << " wall_ms=" << layoutWall + pdfWall << " screen_page_ms=" << screenMs;
     } else {
         watch.start();
         const int pages = bench::writeFloorPdf(data, fileName);
-        const auto [wall, cpu] = watch.lap();
+        const auto [cpu, wall] = watch.lapMs();
         out << "pages=" << pages << " floor_ms=" << cpu << " wall_ms=" << wall;
         hwmKb = statusKb("VmHWM");
     }

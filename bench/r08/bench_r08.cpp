@@ -7,6 +7,7 @@
 //
 // Each size runs in a child process of its own (its peak resident size is its own); times are CPU time
 // of the process, wall-clock time in brackets (the machine running it is often shared).
+#include "../common/processmeter.h"
 #include "library/U_Global_Library.h"
 #include "library/library.h"
 #include "library/rolepasswordsetting.h"
@@ -19,58 +20,18 @@
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <ctime>
 
 namespace {
 
+using bench::statusKb;
+using bench::Stopwatch;
+
 const QDate Day(2026, 6, 1);
-
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// CPU and wall-clock seconds since start() or the last lap().
-class Stopwatch
-{
-public:
-    void start()
-    {
-        m_wall.start();
-        m_cpuNs = cpuNs();
-    }
-    std::pair<double, double> lap()
-    {
-        const qint64 cpu = cpuNs();
-        const std::pair<double, double> s{(cpu - m_cpuNs) / 1e9, m_wall.nsecsElapsed() / 1e9};
-        start();
-        return s;
-    }
-
-private:
-    static qint64 cpuNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
-    QElapsedTimer m_wall;
-    qint64 m_cpuNs = 0;
-};
 
 int runChild(const QString &path, const QString &pdf)
 {
@@ -88,18 +49,18 @@ int runChild(const QString &path, const QString &pdf)
         watch.start();
         dm.AbrirRelatorio(line, Day, 0, 0);
         dm.AbrirClassificados(line, Day, 0, 0);
-        const auto [queries, queriesWall] = watch.lap();
+        const auto [queries, queriesWall] = watch.lapSeconds();
 
         report::Generation generation(w.ppRel());
         generation.step();
-        const auto [firstPage, firstPageWall] = watch.lap();
+        const auto [firstPage, firstPageWall] = watch.lapSeconds();
         while (!generation.step()) {
         }
-        const auto [rest, restWall] = watch.lap();
+        const auto [rest, restWall] = watch.lapSeconds();
         const report::Document doc = generation.takeDocument();
 
         report::DocumentWriter::writePdf(doc, pdf);
-        const auto [pdfCpu, pdfWall] = watch.lap();
+        const auto [pdfCpu, pdfWall] = watch.lapSeconds();
         out << "pages=" << doc.pageCount() << " queries=" << queries << " queries_wall=" << queriesWall
             << " generation=" << firstPage + rest << " generation_wall=" << firstPageWall + restWall
             << " pdf=" << pdfCpu << " pdf_wall=" << pdfWall << " first_page=" << queries + firstPage

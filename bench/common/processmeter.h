@@ -1,0 +1,64 @@
+#pragma once
+// What the benchmarks measure of their own process: resident memory from /proc and CPU and wall-clock
+// time per phase. The machines running them are often shared, so figures and ratios use CPU time and
+// wall-clock time is printed beside it.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <ctime>
+
+namespace bench {
+
+// A memory figure of this process from /proc/self/status ("VmHWM" peak, "VmRSS" current), in kB; 0
+// where /proc is missing.
+inline qint64 statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// CPU and wall-clock time since start() or the last lap.
+class Stopwatch
+{
+public:
+    struct Lap
+    {
+        double cpu;
+        double wall;
+    };
+
+    void start()
+    {
+        m_wall.start();
+        m_cpuNs = cpuNs();
+    }
+    Lap lapSeconds() { return lap(1e9); }
+    Lap lapMs() { return lap(1e6); }
+
+private:
+    Lap lap(double nsPerUnit)
+    {
+        const qint64 cpu = cpuNs();
+        const Lap l{(cpu - m_cpuNs) / nsPerUnit, m_wall.nsecsElapsed() / nsPerUnit};
+        start();
+        return l;
+    }
+    static qint64 cpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpuNs = 0;
+};
+
+} // namespace bench
