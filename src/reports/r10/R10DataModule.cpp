@@ -36,6 +36,15 @@ QString restrict(QString text, const QString &comparison, const QString &column,
     return text.replace(comparison, R10DataModule::listaNumeros(ids, column), Qt::CaseInsensitive);
 }
 
+int indiceCampo(const db::QueryResult &result, const QString &name)
+{
+    for (int i = 0; i < result.fields.size(); ++i) {
+        if (result.fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw db::Error(QStringLiteral("Campo %1 não encontrado.").arg(name));
+}
+
 } // namespace
 
 R10DataModule::R10DataModule(db::Connection &connection, QObject *parent)
@@ -47,7 +56,8 @@ R10DataModule::R10DataModule(db::Connection &connection, QObject *parent)
     Q_Relatorio.setSql(storedSql(QStringLiteral("Q_Relatorio")));
     m_sqlRelatorioItem = storedSql(QStringLiteral("Q_RelatorioItem"));
     Q_RelatorioItem.setSql(m_sqlRelatorioItem);
-    Q_Lotes.setSql(storedSql(QStringLiteral("Q_Lotes")));
+    m_sqlLotes = storedSql(QStringLiteral("Q_Lotes"));
+    Q_Lotes.setSql(m_sqlLotes);
     m_sqlTotal = storedSql(QStringLiteral("Q_Total"));
     Q_Total.setSql(m_sqlTotal);
     m_sqlLegenda = storedSql(QStringLiteral("Q_Legenda"));
@@ -66,8 +76,9 @@ R10DataModule::R10DataModule(db::Connection &connection, QObject *parent)
 
 R10DataModule::~R10DataModule()
 {
-    // The detail follows the master through a pointer; unlink before either goes.
+    // The details follow the master through a pointer; unlink before either goes.
     cds_RelatorioItem.setMaster(nullptr, QString());
+    cds_lotes.setMaster(nullptr, QString());
 }
 
 QString R10DataModule::storedSql(const QString &queryName)
@@ -140,8 +151,11 @@ void R10DataModule::bindFiltrosItem(db::Query &query, const Filtros &filtros)
 void R10DataModule::AbrirRelatorioItem(const Filtros &filtros)
 {
     // The ids come from the master's rows, never from what the user typed.
-    QList<qint64> aberturas, camaras;
+    QList<qint64> &aberturas = m_aberturas;
+    QList<qint64> &camaras = m_camaras;
     QSet<qint64> aberturasVistas, camarasVistas;
+    aberturas.clear();
+    camaras.clear();
     m_aberturasPorCamara.clear();
     const db::Field idAbertura = cds_Relatorio.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"));
     const db::Field idCamara = cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA"));
@@ -182,12 +196,15 @@ qint64 R10DataModule::camaraAtual() const
 void R10DataModule::AbrirLotes(const Filtros &filtros)
 {
     cds_lotes.close();
-    Q_Lotes.bindFloat(QStringLiteral("Id_Historico_Abertura_Camara"),
-                      cds_Relatorio.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asFloat());
-    Q_Lotes.bindFloat(QStringLiteral("id_camara"),
-                      cds_Relatorio.fieldByName(QStringLiteral("ID_CAMARA")).asFloat());
+    cds_lotes.setMaster(nullptr, QString());
+    QString sql = restrict(m_sqlLotes, ComparacaoAberturaItem, QStringLiteral("I.ID_HISTORICO_ABERTURA_CAMARA"),
+                           m_aberturas);
+    sql = restrict(sql, ComparacaoCamaraItem, QStringLiteral("H.ID_CAMARA"), m_camaras);
+    Q_Lotes.setSql(sql);
+    Q_Lotes.clearBindings();
     bindFiltrosItem(Q_Lotes, filtros);
     cds_lotes.open();
+    cds_lotes.setMaster(&cds_Relatorio, QStringLiteral("ID_CAMARA"));
 }
 
 void R10DataModule::AbrirTotal(const Filtros &filtros)
@@ -200,6 +217,24 @@ void R10DataModule::AbrirTotal(const Filtros &filtros)
     Q_Total.bindFloat(QStringLiteral("id_camara"), double(camara));
     bindFiltrosItem(Q_Total, filtros);
     CDS_Total.open();
+
+    // a conforms-to text counted among the approved and among the rejected half carcasses
+    m_statusAprovadoEReprovado.clear();
+    const int status = CDS_Total.fieldIndex(QStringLiteral("STATUS"));
+    const int situacao = CDS_Total.fieldIndex(QStringLiteral("SITUACAO"));
+    QSet<QString> aprovados, reprovados;
+    for (int row = 0; row < CDS_Total.recordCount(); ++row) {
+        const QString texto = CDS_Total.value(row, status).toString();
+        (CDS_Total.value(row, situacao).toString() == SituacaoAprovadas ? aprovados : reprovados).insert(texto);
+    }
+    m_statusAprovadoEReprovado = aprovados.intersect(reprovados);
+    CDS_Total.first();
+}
+
+bool R10DataModule::totalReprovadoDestacado() const
+{
+    return CDS_Total.fieldByName(QStringLiteral("SITUACAO")).asString() != SituacaoAprovadas &&
+           m_statusAprovadoEReprovado.contains(CDS_Total.fieldByName(QStringLiteral("STATUS")).asString());
 }
 
 void R10DataModule::AbrirLegenda()
@@ -210,7 +245,35 @@ void R10DataModule::AbrirLegenda()
                               QStringLiteral("H.ID_HISTORICO_ABERTURA_CAMARA"), aberturasDaCamara(camara)));
     Q_Legenda.clearBindings();
     Q_Legenda.bindFloat(QStringLiteral("ID_CAMARA"), double(camara));
-    CDS_Legenda.open();
+    const db::QueryResult lido = Q_Legenda.open();
+
+    // Openings of one chamber with and without maturation: one row per destination and kind. An
+    // opening whose maturation is unset reads its ranges as matured, so it shares the matured row.
+    db::QueryResult linhas;
+    linhas.fields = lido.fields;
+    const int descricao = indiceCampo(lido, QStringLiteral("DESCRICAO"));
+    const int descricaoPh = indiceCampo(lido, QStringLiteral("DESCRICAO_PH"));
+    QSet<QPair<QString, QString>> vistas;
+    QSet<QString> tipos;
+    for (const QVariantList &row : lido.rows) {
+        const QPair<QString, QString> chave{row.at(descricao).toString(), row.at(descricaoPh).toString()};
+        if (vistas.contains(chave))
+            continue;
+        vistas.insert(chave);
+        tipos.insert(chave.second);
+        linhas.rows.append(row);
+    }
+    m_legendaMisturaMaturacao = tipos.size() > 1;
+    CDS_Legenda.load(linhas);
+}
+
+QString R10DataModule::descricaoLegenda(const QString &descricao) const
+{
+    if (!m_legendaMisturaMaturacao)
+        return descricao;
+    return descricao + (CDS_Legenda.fieldByName(QStringLiteral("DESCRICAO_PH")).asString() == PhAceitoMaturacao
+                            ? QStringLiteral(" com Maturação")
+                            : QStringLiteral(" sem Maturação"));
 }
 
 void R10DataModule::InserirClausulaQtde(int chave, const QString &texto, double quantidade)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -82,7 +83,9 @@ public:
     // is left on its first row.
     void AbrirRelatorioItem(const Filtros &filtros);
 
-    // The lots of the opening on which cds_Relatorio stands.
+    // The lots of every opening of the run in one query, linked to the master on the chamber: at any
+    // moment cds_lotes holds the lots of all openings of the chamber on which cds_Relatorio stands.
+    // Needs AbrirRelatorioItem first (the run's opening and chamber ids).
     void AbrirLotes(const Filtros &filtros);
 
     // The status totals and the destinations' pH limits of the chamber on which cds_Relatorio stands,
@@ -90,6 +93,18 @@ public:
     // readings listed under both openings).
     void AbrirTotal(const Filtros &filtros);
     void AbrirLegenda();
+
+    static inline const QString SituacaoAprovadas = QStringLiteral("Número de Carcaças Aprovadas:");
+    static inline const QString PhAceitoMaturacao = QStringLiteral("pH Aceito Maturacao");
+    // The current status row of CDS_Total counts rejected half carcasses whose conforms-to text is
+    // also counted among the approved ones: the row that must be told apart from its twin.
+    bool totalReprovadoDestacado() const;
+    // True when the chamber's legend has destinations of openings with and without maturation: its
+    // rows then say which kind each limit is for.
+    bool legendaMisturaMaturacao() const { return m_legendaMisturaMaturacao; }
+    // The description a chamber legend row prints: with " com Maturação" or " sem Maturação" when the
+    // legend mixes both kinds, as it is otherwise.
+    QString descricaoLegenda(const QString &descricao) const;
 
     // Restages keys 5 and 6 from every reading of the report: the pH destination's code under key 5
     // (a failure ends the staging with the database's error) and each anomaly code under key 6 (an
@@ -122,9 +137,14 @@ private:
     qint64 camaraAtual() const;
 
     QString m_sqlRelatorioItem;
+    QString m_sqlLotes;
     QString m_sqlTotal;
     QString m_sqlLegenda;
+    QList<qint64> m_aberturas; // of the run, in the master's order, each once
+    QList<qint64> m_camaras;
     QHash<qint64, QList<qint64>> m_aberturasPorCamara;
+    QSet<QString> m_statusAprovadoEReprovado;
+    bool m_legendaMisturaMaturacao = false;
     QList<QPair<QString, double>> m_totalGeral;
     QList<QPair<QString, QString>> m_legendaGeral;
 };

@@ -115,8 +115,10 @@ void buildPageHeader(Report &r)
          "DATA_ABATE"},
         {"ppLabel25", "ppLblProcedencia", 10.9, 26.723, 16.087, 240.0, QStringLiteral("Habilitação:"),
          nullptr},
-        {"ppLabel26", "ppLblLote", 19.95, 30.692, 6.773, 240.0, QStringLiteral("Lote:"), nullptr},
-        {"ppLabel27", "ppLblCamara", 15.896, 34.396, 11.091, 240.0, QStringLiteral("Câmara:"), nullptr},
+        // the bold "Lote:" and "Câmara:" are a little wider than their designed cells: these reach
+        // further left, their right edges stay
+        {"ppLabel26", "ppLblLote", 19.5, 30.692, 7.223, 240.0, QStringLiteral("Lote:"), nullptr},
+        {"ppLabel27", "ppLblCamara", 15.5, 34.396, 11.487, 240.0, QStringLiteral("Câmara:"), nullptr},
         {"ppLabel16", "ppDBText15", 14.288, 38.1, 12.7, 26.988, QStringLiteral("Situação:"),
          "SITUACAO_FILTRO"},
     };
@@ -263,19 +265,28 @@ void buildChamberFooter(Report &r, const R10PageLayout::Sources &s)
     box(t, QStringLiteral("ppShapeTotalStatus"), QRectF(0, 12.965, 41.804, 5.027));
     label(t, QStringLiteral("ppLabelTotalStatus"), 1.852, 14.023, 20, QStringLiteral("Status"), 8);
     box(t, QStringLiteral("ppShapeTotalQuantidade"), QRectF(41.54, 12.965, 21.696, 5.027));
-    label(t, QStringLiteral("ppLabelTotalQuantidade"), 45.773, 14.288, 12.615, QStringLiteral("Quantidade"),
+    // "Quantidade" needs 12.8 mm: the caption reaches further left inside its box
+    label(t, QStringLiteral("ppLabelTotalQuantidade"), 45.473, 14.288, 12.915, QStringLiteral("Quantidade"),
           7, false, Qt::AlignRight);
 
     Band *row = body->addBand(Band::Type::Detail, 3.44);
     rule(row, QStringLiteral("ppLineTotal1"), 0, 3.44);
     rule(row, QStringLiteral("ppLineTotal2"), 41.54, 3.44);
     rule(row, QStringLiteral("ppLineTotal3"), 62.971, 3.44);
+    // the rejected twin of an approved row of the same text prints white on red, like a reading
+    // with anomalies; shown only for that row
+    Element *destaque = box(row, QStringLiteral("ppShapeTotalStatusDestaque"), QRectF(0, 0, 41.54, 3.44),
+                            QColor(Qt::red), std::nullopt);
+    destaque->setStretchWithParent(true);
+    destaque->setVisible(false);
     field(row, QStringLiteral("ppDBText1"), 1.852, 0.265, 36.513, QStringLiteral("STATUS"), 7)
         ->setWordWrap(true);
     field(row, QStringLiteral("ppDBText11"), 46.302, 0.265, 12.171, QStringLiteral("QUANTIDADE"), 7, false,
           Qt::AlignRight);
 
-    Band *end = body->addBand(Band::Type::Summary, 17.992);
+    // the end is the sum's box; the legend that the design places 9.26 mm into it follows below
+    constexpr double kEndMm = 4.498;
+    Band *end = body->addBand(Band::Type::Summary, kEndMm);
     box(end, QStringLiteral("ppShapeTotalSoma"), QRectF(0, 0, 63.236, 4.498), std::nullopt);
     end->addLine(QStringLiteral("ppLineTotalSoma"), QRectF(41.54, 0, 0, 4.233), Element::LineSide::Left)
         ->setPenWidthMm(kRule075PtMm);
@@ -283,9 +294,12 @@ void buildChamberFooter(Report &r, const R10PageLayout::Sources &s)
                                 Element::Calc::Sum, QStringLiteral("QUANTIDADE"));
     sum->setFont(arial(7));
     sum->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Element *legend =
-        end->addSubReport(QStringLiteral("ppSubReport4"), QRectF(0, 9.26, kPrintableWidthMm, 8.732));
+    // The legend follows the totals' end at the same distance, as a table of its own: the totals
+    // (heading, rows and sum) stay together on one page, and so does the legend.
+    Element *legend = footer->addSubReport(QStringLiteral("ppSubReport4"),
+                                           QRectF(0, 3.969 + 9.26 - kEndMm, kPrintableWidthMm, 8.732));
     legend->setKeepTogether(true);
+    legend->setShiftRelativeTo(totals);
     buildLegend(*legend->subReport(), s.legenda);
 }
 
@@ -336,7 +350,7 @@ void buildSummary(Report &r, const R10PageLayout::Sources &s)
     box(t, QStringLiteral("ppShapeTotalGeralStatus"), QRectF(0, 14.288, 41.804, 5.027));
     label(t, QStringLiteral("ppLabelTotalGeralStatus"), 1.852, 15.17, 20, QStringLiteral("Status"), 8);
     box(t, QStringLiteral("ppShapeTotalGeralQuantidade"), QRectF(41.54, 14.288, 21.696, 5.027));
-    label(t, QStringLiteral("ppLabelTotalGeralQuantidade"), 45.773, 15.435, 12.615,
+    label(t, QStringLiteral("ppLabelTotalGeralQuantidade"), 45.473, 15.435, 12.915,
           QStringLiteral("Quantidade"), 7, false, Qt::AlignRight);
 
     Band *row = body->addBand(Band::Type::Detail, 3.969);
@@ -374,7 +388,7 @@ void buildSummary(Report &r, const R10PageLayout::Sources &s)
     label(rt, QStringLiteral("ppLabelMotivosCodigo"), 1.323, 9.79, 11.113, QStringLiteral("Código"), 8, false,
           Qt::AlignRight);
     label(rt, QStringLiteral("ppLabelMotivosDescricao"), 16.669, 9.79, 40, QStringLiteral("Descrição"), 8);
-    label(rt, QStringLiteral("ppLabelMotivosQuantidade"), 150.019, 10.054, 14.552,
+    label(rt, QStringLiteral("ppLabelMotivosQuantidade"), 149.819, 10.054, 14.752,
           QStringLiteral("Quantidade"), 8, false, Qt::AlignRight);
     Band *rr = rb->addBand(Band::Type::Detail, 4.763);
     box(rr, QStringLiteral("ppShapeMotivosCodigo"), QRectF(0.265, 0, 14.552, 4.763));

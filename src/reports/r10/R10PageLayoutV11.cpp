@@ -57,7 +57,7 @@ void R10PageLayoutV11::build(const R10PageLayout::VersionParts &parts)
          "BANDA", 15.211, 7.408, Qt::AlignHCenter, 0.265},
         {"Habilitacao", 23.019, 15.875, QStringLiteral("Habilitação"), 24.342, 13.494, Qt::AlignHCenter,
          23.016, 15.875, "PROCEDENCIA", 24.471, 12.965, Qt::AlignHCenter, 0.265},
-        {"Sisbov", 38.629, 25.929, QStringLiteral("SISBOV"), 47.89, 9.26, Qt::AlignHCenter, 38.626, 25.929,
+        {"Sisbov", 38.629, 25.929, QStringLiteral("SISBOV"), 47.69, 9.66, Qt::AlignHCenter, 38.626, 25.929,
          "NUMERO_DIA", 39.42, 23.989, Qt::AlignHCenter, 0},
         {"Ph", 64.029, 8.467, QStringLiteral("pH"), 65.881, 3.968, Qt::AlignRight, 64.029, 8.467, "VALOR_PH",
          64.911, 6.879, Qt::AlignRight, 0},

@@ -10,6 +10,8 @@ using report::FontSpec;
 namespace {
 
 constexpr double kRowBoxMm = 3.175;
+// width the SISBOV cell takes from "Conforme Para"
+constexpr double kSisbovExtraMm = 2.2;
 constexpr double kRule075PtMm = 0.75 * 25.4 / 72.0;
 
 FontSpec arial(double sizePt, bool bold = false)
@@ -61,12 +63,14 @@ void R10PageLayoutV6::build(const R10PageLayout::VersionParts &parts)
          "BANDA", 15.211, 7.408, Qt::AlignHCenter, 0.265, 7},
         {"Habilitacao", 23.016, 15.875, QStringLiteral("Habilitação"), 24.206, 13.494, Qt::AlignHCenter,
          23.016, 15.875, "PROCEDENCIA", 24.471, 12.965, Qt::AlignHCenter, 0.265, 7},
-        {"Sisbov", 38.626, 19.844, QStringLiteral("SISBOV"), 44.447, 9.26, Qt::AlignHCenter, 38.626, 19.844,
-         "NUMERO_DIA", 39.42, 17.992, Qt::AlignHCenter, 0, 7},
-        {"Ph", 58.206, 8.467, QStringLiteral("pH"), 60.719, 3.44, Qt::AlignRight, 58.206, 8.467, "VALOR_PH",
-         59.397, 6.085, Qt::AlignRight, 0, 7},
-        {"Motivo", 121.973, 19.579, QString(), 0, 0, Qt::AlignHCenter, 121.978, 19.574, "ANOMALIAS", 123.031,
-         17.727, Qt::AlignHCenter, 0.265, 6},
+        // a whole 15-digit SISBOV number needs about 20.6 mm at 7 point: its cell takes kSisbovExtraMm
+        // from "Conforme Para", and the pH cell moves right by as much
+        {"Sisbov", 38.626, 19.844 + kSisbovExtraMm, QStringLiteral("SISBOV"), 44.247 + kSisbovExtraMm / 2,
+         9.66, Qt::AlignHCenter, 38.626, 19.844 + kSisbovExtraMm, "NUMERO_DIA", 38.826,
+         19.444 + kSisbovExtraMm, Qt::AlignHCenter, 0, 7},
+        {"Ph", 58.206 + kSisbovExtraMm, 8.467, QStringLiteral("pH"), 60.719 + kSisbovExtraMm, 3.44,
+         Qt::AlignRight, 58.206 + kSisbovExtraMm, 8.467, "VALOR_PH", 59.397 + kSisbovExtraMm, 6.085,
+         Qt::AlignRight, 0, 7},
     };
     for (const Column &c : columns) {
         const QString name = QString::fromLatin1(c.name);
@@ -87,18 +91,35 @@ void R10PageLayoutV6::build(const R10PageLayout::VersionParts &parts)
             value->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
     }
     // the disqualification heading on two lines, in regular type to fit the narrow cell
+    heading->addShape(QStringLiteral("ppShapeCabMotivo"), QRectF(121.973, 0, 19.579, HeadingMm));
     caption(heading, QStringLiteral("ppLabelCabMotivo"), QRectF(123.031, 1.058, 16.669, 3.0),
             QStringLiteral("Motivo Descla-"), false);
     caption(heading, QStringLiteral("ppLabelCabMotivo2"), QRectF(123.031, 3.704, 11.378, 3.0),
             QStringLiteral("ssificação"), false);
 
-    heading->addShape(QStringLiteral("ppShapeCabConformePara"), QRectF(66.408, 0, 55.834, HeadingMm));
-    caption(heading, QStringLiteral("ppLabelCabConformePara"), QRectF(84.4, 3.704, 17.992, 3.0),
-            QStringLiteral("Conforme Para"), true);
+    heading->addShape(QStringLiteral("ppShapeCabConformePara"),
+                      QRectF(66.408 + kSisbovExtraMm, 0, 55.834 - kSisbovExtraMm, HeadingMm));
+    caption(heading, QStringLiteral("ppLabelCabConformePara"),
+            QRectF(84.4 + kSisbovExtraMm / 2, 3.704, 17.992, 3.0), QStringLiteral("Conforme Para"), true);
+
+    // the reasons wrap inside their narrow cell, whose box grows with them
+    constexpr double motivoLeft = 121.978;
+    constexpr double motivoWidth = 19.574;
+    Element *motivo =
+        row->addRegion(QStringLiteral("ppRegionMotivo"), QRectF(motivoLeft, 0, motivoWidth, kRowBoxMm));
+    motivo->children()
+        ->addShape(QStringLiteral("ppShapeLinhaMotivo"), QRectF(0, 0, motivoWidth, kRowBoxMm))
+        ->setStretchWithParent(true);
+    Element *anomalias = motivo->children()->addDBText(QStringLiteral("ppDBTextLinhaMotivo"),
+                                                       QRectF(123.031 - motivoLeft, 0.265, 17.727, 2.6),
+                                                       QStringLiteral("ANOMALIAS"));
+    anomalias->setFont(arial(6));
+    anomalias->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    anomalias->setWordWrap(true);
 
     // "Conforme Para": box and text grow together and take the row's colours
-    constexpr double conformeLeft = 66.408;
-    constexpr double conformeWidth = 55.836;
+    constexpr double conformeLeft = 66.408 + kSisbovExtraMm;
+    constexpr double conformeWidth = 55.836 - kSisbovExtraMm;
     Element *cell = row->addRegion(QStringLiteral("ppRegionConformePara"),
                                    QRectF(conformeLeft, 0, conformeWidth, kRowBoxMm));
     Element *background =
@@ -106,7 +127,7 @@ void R10PageLayoutV6::build(const R10PageLayout::VersionParts &parts)
     background->setFill(QColor(Qt::white));
     background->setStretchWithParent(true);
     Element *status = cell->children()->addDBText(QStringLiteral("ppDBText24"),
-                                                  QRectF(67.2 - conformeLeft, 0.265, 54.239, 2.6),
+                                                  QRectF(67.2 - 66.408, 0.265, 54.239 - kSisbovExtraMm, 2.6),
                                                   QStringLiteral("STATUS"));
     status->setFont(arial(6));
     status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

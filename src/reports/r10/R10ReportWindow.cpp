@@ -97,11 +97,18 @@ void R10ReportWindow::connectHandlers()
         ppSummaryBand5BeforePrint();
     });
     r.element(QStringLiteral("ppDBText1"))->setOnPrint([this] { ppDBText1Print(); });
-    r.element(QStringLiteral("ppSubReport1"))
-        ->subReport()
-        ->band(report::Band::Type::Summary)
-        ->setBeforePrint([this] { ppSummaryBand2BeforePrint(); });
+    report::Report *totais = r.element(QStringLiteral("ppSubReport1"))->subReport();
+    totais->band(report::Band::Type::Detail)->setBeforePrint([this] { ppDetailBandTotalBeforePrint(); });
+    totais->band(report::Band::Type::Summary)->setBeforePrint([this] { ppSummaryBand2BeforePrint(); });
     r.element(QStringLiteral("ppDBText13"))->setOnPrint([this] { ppDBText13Print(); });
+    // a chamber whose openings mix maturation kinds says the kind on each legend row, and its range
+    // column is headed by the plain "pH Aceito"
+    r.element(QStringLiteral("ppDBText13"))->setFormatter([this](const QVariant &descricao) {
+        return m_dm->descricaoLegenda(descricao.toString());
+    });
+    r.element(QStringLiteral("ppDBText14"))->setFormatter([this](const QVariant &descricaoPh) {
+        return m_dm->legendaMisturaMaturacao() ? QStringLiteral("pH Aceito") : descricaoPh.toString();
+    });
     r.band(report::Band::Type::Summary)->setBeforePrint([this] { ppSummaryBand1BeforePrint(); });
     report::Report *totalGeral = r.element(QStringLiteral("ppSubReport6"))->subReport();
     totalGeral->band(report::Band::Type::Title)->setBeforePrint([this] { ppTitleBand4BeforePrint(); });
@@ -219,6 +226,7 @@ void R10ReportWindow::ppRelatorioBeforePrint()
     FTotalGeral = 0;
     m_linhasContadas.clear();
     m_anomaliasPreparadas = false;
+    m_lotesLidos = false;
 }
 
 void R10ReportWindow::ppHeaderBand1BeforePrint()
@@ -229,7 +237,12 @@ void R10ReportWindow::ppHeaderBand1BeforePrint()
 
 void R10ReportWindow::ppGroupHeaderBand1BeforePrint()
 {
-    m_dm->AbrirLotes(m_execucao);
+    // cds_lotes follows the master's chamber: the first header of the generation reads the lots of
+    // all chambers, every later one (a new chamber or a continuation page) finds its own there.
+    if (!m_lotesLidos) {
+        m_dm->AbrirLotes(m_execucao);
+        m_lotesLidos = true;
+    }
 }
 
 void R10ReportWindow::ppDetailBand5BeforePrint()
@@ -256,6 +269,13 @@ void R10ReportWindow::ppDBText1Print()
     const double quantidade = m_dm->CDS_Total.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     m_dm->SomarTotalGeral(m_dm->CDS_Total.fieldByName(QStringLiteral("STATUS")).asString(), quantidade);
     FTotalGeral += quantidade;
+}
+
+void R10ReportWindow::ppDetailBandTotalBeforePrint()
+{
+    const bool destacado = m_dm->totalReprovadoDestacado();
+    m_ppRelatorio.element(QStringLiteral("ppShapeTotalStatusDestaque"))->setVisible(destacado);
+    m_ppRelatorio.element(QStringLiteral("ppDBText1"))->setColor(destacado ? QColor(Qt::white) : QColor(Qt::black));
 }
 
 void R10ReportWindow::ppSummaryBand2BeforePrint()

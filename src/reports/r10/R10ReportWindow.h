@@ -44,6 +44,8 @@ public:
     void ppGroupHeaderBand1BeforePrint();
     void ppDetailBand5BeforePrint();
     void ppSummaryBand5BeforePrint();
+    // Each chamber status row: the rejected twin of an approved row of the same text prints white on red.
+    void ppDetailBandTotalBeforePrint();
     void ppDBText1Print();
     void ppSummaryBand2BeforePrint();
     void ppDBText13Print();
@@ -89,4 +91,6 @@ private:
     // printed again (a page laid out twice) never counts twice.
     QSet<QPair<qint64, int>> m_linhasContadas;
     bool m_anomaliasPreparadas = false;
+    // The lots of every chamber are read once per generation, not at every reprinted chamber header.
+    bool m_lotesLidos = false;
 };

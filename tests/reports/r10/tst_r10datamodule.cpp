@@ -129,7 +129,7 @@ private slots:
     void twoOpeningsAndTwoChambersSharingADescription();
     void filters_data();
     void filters();
-    void anomalyTextCutAt40AndStaged();
+    void anomalyTextPrintedCutAt40StagedWhole();
     void anomalyItemsThatCannotBeStagedAreSkipped();
     void destinationThatCannotBeStagedFails();
     void legendRanges_data();
@@ -321,8 +321,13 @@ void tst_R10DataModule::twoOpeningsAndTwoChambersSharingADescription()
     QCOMPARE(dm.cds_RelatorioItem.recordCount(), 2);
     dm.cds_Relatorio.next();
     QCOMPARE(column(dm.cds_RelatorioItem, QStringLiteral("LOTE")), QStringList{"2"});
+    // the lots follow the chamber: both openings of chamber 3, whichever of them is current
     dm.AbrirLotes(p.filtros());
-    QCOMPARE(column(dm.cds_lotes, QStringLiteral("LOTE")), QStringList{"2"});
+    QCOMPARE(column(dm.cds_lotes, QStringLiteral("LOTE")), (QStringList{"1", "2"}));
+    dm.cds_Relatorio.next();
+    QCOMPARE(column(dm.cds_lotes, QStringLiteral("LOTE")), QStringList{"1"});
+    dm.cds_Relatorio.first();
+    dm.cds_Relatorio.next();
 
     // the chamber's totals and legend cover both its openings
     dm.AbrirTotal(p.filtros());
@@ -392,7 +397,7 @@ void tst_R10DataModule::filters()
     QCOMPARE(got, listed);
 }
 
-void tst_R10DataModule::anomalyTextCutAt40AndStaged()
+void tst_R10DataModule::anomalyTextPrintedCutAt40StagedWhole()
 {
     Plant p(path());
     auto c = p.carcass(1);
@@ -406,9 +411,11 @@ void tst_R10DataModule::anomalyTextCutAt40AndStaged()
     abrir(dm, p.filtros());
     const QString cut = QStringLiteral("1001,1002,1003,1004,1005,1006,1007,1008,");
     QCOMPARE(column(dm.cds_RelatorioItem, QStringLiteral("ANOMALIAS")), (QStringList{cut, "12"}));
+    // the reasons' legend counts every code of the reading, not only those printed
     dm.PrepararAnomalias(p.filtros());
     QCOMPARE(staged(R10DataModule::ChaveAnomalias),
-             (QStringList{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008", "", "12"}));
+             (QStringList{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008", "1009", "1010", "1011",
+                          "1012", "12"}));
     QCOMPARE(staged(R10DataModule::ChaveHabilitacoes), (QStringList{"UE", "UE"}));
 }
 

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlError>
@@ -28,7 +29,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using library::Library;
 using plantdb::FixtureBuilder;
@@ -67,7 +70,8 @@ struct Plant
             .reading(a, 1, 5.6, "EX", &ue)
             .reading(a, 2, 5.7, "EX", &ue)
             .reading(b, 1, 6.3, "NR", &ue);
-        fb.opening(c3, line, Dia).maturation(0).reading(c, 1, 5.5, "EX", &ue);
+        c3b.emplace(fb.opening(c3, line, Dia).maturation(0));
+        c3b->reading(c, 1, 5.5, "EX", &ue);
         fb.opening(c4, line, Dia).maturation(0).reading(c, 2, 5.5, "EX", &ue).reading(b, 2, 5.9, "NR", &ue);
         Library::syncConnection(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nDEFAULT COMPANY=12")
                                     .arg(fb.serverName(), FixtureBuilder::User));
@@ -86,6 +90,7 @@ struct Plant
     FixtureBuilder::Destination ue;
     FixtureBuilder::Typification normal;
     FixtureBuilder::Lot lot1;
+    std::optional<FixtureBuilder::Opening> c3b; // chamber 3's second opening, without maturation
 };
 
 struct Item
@@ -136,6 +141,25 @@ void raw(const QString &sql)
     QVERIFY2(done, qPrintable(q.lastError().text()));
 }
 
+// The runs of the lots query while `work` runs: the only statement of a generation that opens with
+// "SELECT /*PRG#8431*/ DISTINCT" (the master and the readings are read before it).
+int lotQueriesOf(const std::function<void()> &work)
+{
+    static int count = 0;
+    count = 0;
+    QLoggingCategory::setFilterRules(QStringLiteral("orven.db.debug=true"));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (qstrcmp(context.category, "orven.db") == 0 && message.startsWith(QLatin1String("running")) &&
+                message.contains(QLatin1String("/*PRG#8431*/ DISTINCT")))
+                ++count;
+        });
+    work();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    return count;
+}
+
 double sum(const QStringList &numbers)
 {
     double total = 0;
@@ -158,6 +182,8 @@ private slots:
     void rowColours();
     void chamberAndGrandTotals();
     void generalLegendWithAndWithoutMaturation();
+    void chamberOpenedTwice();
+    void reasonsCountedFromTheWholeList();
     void disqualificationLegend_data();
     void disqualificationLegend();
     void regeneratingGivesTheSameTotals();
@@ -263,12 +289,75 @@ void tst_R10Window::generalLegendWithAndWithoutMaturation()
 {
     TF_RMapaRegistroPHV11 w;
     run(w, json());
-    QCOMPARE(texts(json(), QStringLiteral("ppDBText13")),
-             (QStringList{"UE - União Européia", "UE - União Européia", "UE - União Européia"}));
     QCOMPARE(texts(json(), QStringLiteral("ppDBTextLegendaGeralDescricao")),
              (QStringList{"UE - União Européia com Maturação", "UE - União Européia sem Maturação"}));
     QCOMPARE(texts(json(), QStringLiteral("ppDBTextLegendaGeralPh")),
              (QStringList{">= 5,50 E <= 6,00", ">= 5,40 E <= 5,80"}));
+}
+
+void tst_R10Window::chamberOpenedTwice()
+{
+    // a lot read only under chamber 3's second opening
+    auto lot2 = m_plant->fb.lot(m_plant->fb.order(m_plant->line), 2, Dia).destination(m_plant->ue);
+    auto d = m_plant->fb.carcass(lot2, 9).typification(m_plant->normal).result(QStringLiteral("EX"));
+    d.conforms(QStringLiteral("PH"), QStringLiteral("A"), {m_plant->ue})
+        .conforms(QStringLiteral("PH"), QStringLiteral("B"), {m_plant->ue});
+    m_plant->c3b->reading(d, 1, 5.5, "EX", &m_plant->ue);
+    TF_RMapaRegistroPHV11 w;
+    run(w, json());
+
+    // the lot list of chamber 3 holds the lots of both its openings; chamber 4 its own
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText9")), (QStringList{"1", "2", "1"}));
+
+    // one row per conforms-to text and verdict, summed over the openings; the rejected twin of an
+    // approved row prints white on red
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText1")), QStringList(4, QStringLiteral("UE")));
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText11")), (QStringList{"4", "1", "1", "1"}));
+    QStringList colours;
+    for (const Item &i : items(json(), QStringLiteral("ppDBText1")))
+        colours.append(i.json["color"].toString());
+    QCOMPARE(colours, (QStringList{"#000000", "#ffffff", "#000000", "#ffffff"}));
+    const QList<Item> marks = items(json(), QStringLiteral("ppShapeTotalStatusDestaque"));
+    const QList<Item> rows = items(json(), QStringLiteral("ppDBText1"));
+    QCOMPARE(marks.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const Item &row = rows.at(2 * k + 1);
+        QCOMPARE(marks[k].json["fill"].toString(), QStringLiteral("#ff0000"));
+        QCOMPARE(marks[k].page, row.page);
+        QVERIFY(qAbs(marks[k].json["y"].toDouble() + 0.265 - row.json["y"].toDouble()) < 0.02);
+    }
+
+    // the legend of chamber 3 names each kind of its openings; chamber 4 has one kind, said above
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText13")),
+             (QStringList{"UE - União Européia sem Maturação", "UE - União Européia com Maturação",
+                          "UE - União Européia"}));
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText16")),
+             (QStringList{">= 5,40 E <= 5,80", ">= 5,50 E <= 6,00", ">= 5,40 E <= 5,80"}));
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText14")), (QStringList{"pH Aceito", "pH Aceito"}));
+    // the general legend is built from the plain descriptions, as before
+    QCOMPARE(texts(json(), QStringLiteral("ppDBTextLegendaGeralDescricao")),
+             (QStringList{"UE - União Européia com Maturação", "UE - União Européia sem Maturação"}));
+}
+
+void tst_R10Window::reasonsCountedFromTheWholeList()
+{
+    // one reading with twelve reasons: their codes run past the 40 characters its row prints
+    auto c = m_plant->carcass(20);
+    c.conforms(QStringLiteral("PH"), QStringLiteral("A"), {m_plant->ue})
+        .conforms(QStringLiteral("PH"), QStringLiteral("B"), {m_plant->ue});
+    for (int code = 101; code <= 112; ++code) {
+        m_plant->fb.reason(code, QStringLiteral("M%1").arg(code), QStringLiteral("Motivo %1").arg(code));
+        c.anomaly(QStringLiteral("A"), QStringLiteral("PH"), code);
+    }
+    m_plant->c3b->reading(c, 1, 6.5, "NR", &m_plant->ue);
+    TF_RMapaRegistroPHV11 w;
+    run(w, json());
+    QVERIFY(texts(json(), QStringLiteral("ppDBTextLinhaMotivo"))
+                .contains(QStringLiteral("101,102,103,104,105,106,107,108,109,110,")));
+    // Hematoma once, and each of the twelve once
+    QCOMPARE(texts(json(), QStringLiteral("ppDBTextMotivosDescricao")).size(), 13);
+    QCOMPARE(texts(json(), QStringLiteral("ppDBTextMotivosDescricao")).last(), QStringLiteral("Motivo 112"));
+    QCOMPARE(texts(json(), QStringLiteral("ppDBCalcMotivos")), QStringList{"13"});
 }
 
 void tst_R10Window::disqualificationLegend_data()
@@ -503,6 +592,9 @@ void tst_R10Window::longTableRepeatsHeadings()
     }
     QCOMPARE(items(json(), QStringLiteral("ppDBTextLinhaLote")).size(), 186);
     QCOMPARE(texts(json(), QStringLiteral("ppLblTotalGeral")), QStringList{"186"});
+    // every header shows its chamber's lots, read once per generation, not once per header
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText9")), QStringList(headerPages.size(), QStringLiteral("1")));
+    QCOMPARE(lotQueriesOf([&w] { w.ppRelatorio().generate(); }), 1);
 }
 
 void tst_R10Window::pdfReadsBack()

@@ -94,5 +94,8 @@ SELECT /*PRG#8431*/
          INNER JOIN ORVEN_PEC.HISTORICO_ABERTURA_CAMARA H
             ON H.ID_HISTORICO_ABERTURA_CAMARA = X.ID_HISTORICO_ABERTURA_CAMARA
          WHERE H.ID_CAMARA = :id_camara) Z
- GROUP BY Z.STATUS1,
+ GROUP BY CASE
+            WHEN Z.STATUS1 = 'EX' THEN 'Número de Carcaças Aprovadas:'
+            ELSE 'Número de Carcaças Reprovadas:'
+          END,
           Z.STATUS2
