@@ -254,6 +254,9 @@ void buildChamberFooter(Report &r, const R10PageLayout::Sources &s)
 {
     Band *footer = r.group(0)->footer();
     footer->setHeightMm(3.969);
+    // Totals and legend stay together where they fit a page; a footer too long for one page breaks
+    // between them, never inside either.
+    footer->setKeepTogether(true);
     Element *totals = footer->addSubReport(QStringLiteral("ppSubReport1"), QRectF(0, 0, 188.119, 3.969));
     totals->setKeepTogether(true);
     Report *body = totals->subReport();
@@ -294,8 +297,7 @@ void buildChamberFooter(Report &r, const R10PageLayout::Sources &s)
                                 Element::Calc::Sum, QStringLiteral("QUANTIDADE"));
     sum->setFont(arial(7));
     sum->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // The legend follows the totals' end at the same distance, as a table of its own: the totals
-    // (heading, rows and sum) stay together on one page, and so does the legend.
+    // The legend follows the totals' end at the same distance, as a table of its own.
     Element *legend = footer->addSubReport(QStringLiteral("ppSubReport4"),
                                            QRectF(0, 3.969 + 9.26 - kEndMm, kPrintableWidthMm, 8.732));
     legend->setKeepTogether(true);
