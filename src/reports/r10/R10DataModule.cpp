@@ -197,8 +197,8 @@ void R10DataModule::AbrirLotes(const Filtros &filtros)
 {
     cds_lotes.close();
     cds_lotes.setMaster(nullptr, QString());
-    QString sql = restrict(m_sqlLotes, ComparacaoAberturaItem, QStringLiteral("I.ID_HISTORICO_ABERTURA_CAMARA"),
-                           m_aberturas);
+    QString sql = restrict(m_sqlLotes, ComparacaoAberturaItem,
+                           QStringLiteral("I.ID_HISTORICO_ABERTURA_CAMARA"), m_aberturas);
     sql = restrict(sql, ComparacaoCamaraItem, QStringLiteral("H.ID_CAMARA"), m_camaras);
     Q_Lotes.setSql(sql);
     Q_Lotes.clearBindings();
@@ -225,7 +225,8 @@ void R10DataModule::AbrirTotal(const Filtros &filtros)
     QSet<QString> aprovados, reprovados;
     for (int row = 0; row < CDS_Total.recordCount(); ++row) {
         const QString texto = CDS_Total.value(row, status).toString();
-        (CDS_Total.value(row, situacao).toString() == SituacaoAprovadas ? aprovados : reprovados).insert(texto);
+        (CDS_Total.value(row, situacao).toString() == SituacaoAprovadas ? aprovados : reprovados)
+            .insert(texto);
     }
     m_statusAprovadoEReprovado = aprovados.intersect(reprovados);
     CDS_Total.first();
@@ -271,9 +272,10 @@ QString R10DataModule::descricaoLegenda(const QString &descricao) const
 {
     if (!m_legendaMisturaMaturacao)
         return descricao;
-    return descricao + (CDS_Legenda.fieldByName(QStringLiteral("DESCRICAO_PH")).asString() == PhAceitoMaturacao
-                            ? QStringLiteral(" com Maturação")
-                            : QStringLiteral(" sem Maturação"));
+    return descricao +
+           (CDS_Legenda.fieldByName(QStringLiteral("DESCRICAO_PH")).asString() == PhAceitoMaturacao
+                ? QStringLiteral(" com Maturação")
+                : QStringLiteral(" sem Maturação"));
 }
 
 void R10DataModule::InserirClausulaQtde(int chave, const QString &texto, double quantidade)

@@ -275,7 +275,8 @@ void R10ReportWindow::ppDetailBandTotalBeforePrint()
 {
     const bool destacado = m_dm->totalReprovadoDestacado();
     m_ppRelatorio.element(QStringLiteral("ppShapeTotalStatusDestaque"))->setVisible(destacado);
-    m_ppRelatorio.element(QStringLiteral("ppDBText1"))->setColor(destacado ? QColor(Qt::white) : QColor(Qt::black));
+    m_ppRelatorio.element(QStringLiteral("ppDBText1"))
+        ->setColor(destacado ? QColor(Qt::white) : QColor(Qt::black));
 }
 
 void R10ReportWindow::ppSummaryBand2BeforePrint()

@@ -414,8 +414,8 @@ void tst_R10DataModule::anomalyTextPrintedCutAt40StagedWhole()
     // the reasons' legend counts every code of the reading, not only those printed
     dm.PrepararAnomalias(p.filtros());
     QCOMPARE(staged(R10DataModule::ChaveAnomalias),
-             (QStringList{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008", "1009", "1010", "1011",
-                          "1012", "12"}));
+             (QStringList{"1001", "1002", "1003", "1004", "1005", "1006", "1007", "1008", "1009", "1010",
+                          "1011", "1012", "12"}));
     QCOMPARE(staged(R10DataModule::ChaveHabilitacoes), (QStringList{"UE", "UE"}));
 }
 

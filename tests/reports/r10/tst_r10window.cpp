@@ -593,7 +593,8 @@ void tst_R10Window::longTableRepeatsHeadings()
     QCOMPARE(items(json(), QStringLiteral("ppDBTextLinhaLote")).size(), 186);
     QCOMPARE(texts(json(), QStringLiteral("ppLblTotalGeral")), QStringList{"186"});
     // every header shows its chamber's lots, read once per generation, not once per header
-    QCOMPARE(texts(json(), QStringLiteral("ppDBText9")), QStringList(headerPages.size(), QStringLiteral("1")));
+    QCOMPARE(texts(json(), QStringLiteral("ppDBText9")),
+             QStringList(headerPages.size(), QStringLiteral("1")));
     QCOMPARE(lotQueriesOf([&w] { w.ppRelatorio().generate(); }), 1);
 }
 

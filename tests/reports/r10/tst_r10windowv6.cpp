@@ -284,11 +284,11 @@ void tst_R10WindowV6::everyTextFitsItsCell()
     QCOMPARE(sisbov, 6);
     if (v6) {
         // the wrapped reasons and their box grow together; the row below starts under both
-        const QList<Item> reasons = items(m_dir->filePath(QStringLiteral("r10.json")),
-                                          QStringLiteral("ppShapeLinhaMotivo"));
+        const QList<Item> reasons =
+            items(m_dir->filePath(QStringLiteral("r10.json")), QStringLiteral("ppShapeLinhaMotivo"));
         QVERIFY(reasons.size() == 6);
-        const QList<Item> rows = items(m_dir->filePath(QStringLiteral("r10.json")),
-                                       QStringLiteral("ppDBTextLinhaSeq"));
+        const QList<Item> rows =
+            items(m_dir->filePath(QStringLiteral("r10.json")), QStringLiteral("ppDBTextLinhaSeq"));
         QVERIFY(rows[1].y - rows[0].y > R10PageLayoutV6::RowBandMm);
     }
 }
@@ -304,13 +304,15 @@ void tst_R10WindowV6::statusTotalsStayWithTheirHeading()
     auto line = fb.line(co, QStringLiteral("Abate Bovino"));
     QList<FixtureBuilder::Destination> all;
     for (int k = 0; k < 12; ++k)
-        all.append(fb.destination(QStringLiteral("D%1").arg(k), QStringLiteral("Destino %1").arg(k)).ph(5.4, 5.8));
+        all.append(
+            fb.destination(QStringLiteral("D%1").arg(k), QStringLiteral("Destino %1").arg(k)).ph(5.4, 5.8));
     auto normal = fb.typification(QStringLiteral("N"), QStringLiteral("Normal"));
     auto lot = fb.lot(fb.order(line), 1, Dia).destination(all.first());
     int seq = 0;
     for (int chamber = 1; chamber <= 12; ++chamber) {
-        auto opening = fb.opening(fb.chamber(co, chamber, QStringLiteral("Câmara %1").arg(chamber)), line, Dia)
-                           .maturation(0);
+        auto opening =
+            fb.opening(fb.chamber(co, chamber, QStringLiteral("Câmara %1").arg(chamber)), line, Dia)
+                .maturation(0);
         for (int n = 0; n < 12 + 2 * chamber; ++n) {
             // ten conforms-to texts, twelve destinations in the legend
             auto c = fb.carcass(lot, ++seq).typification(normal).result(QStringLiteral("EX"));
