@@ -127,6 +127,7 @@ private slots:
     void headsCountEveryFilteredReading_data();
     void headsCountEveryFilteredReading();
     void twoOpeningsAndTwoChambersSharingADescription();
+    void rejectedVerdictsShareOneTotalRow();
     void filters_data();
     void filters();
     void anomalyTextPrintedCutAt40StagedWhole();
@@ -340,6 +341,31 @@ void tst_R10DataModule::twoOpeningsAndTwoChambersSharingADescription()
     dm.cds_Relatorio.next();
     dm.AbrirTotal(p.filtros());
     QCOMPARE(column(dm.CDS_Total, QStringLiteral("QUANTIDADE")), QStringList{"1"});
+}
+
+void tst_R10DataModule::rejectedVerdictsShareOneTotalRow()
+{
+    Plant p(path());
+    auto o = p.fb.opening(p.c3, p.line, Dia);
+    int seq = 0;
+    for (const char *verdict : {"EX", "NR", "NE", "EX"}) {
+        auto c = p.carcass(++seq, QString::fromLatin1(verdict));
+        c.conforms(QStringLiteral("PH"), QStringLiteral("A"), {p.ue})
+            .conforms(QStringLiteral("PH"), QStringLiteral("B"), {p.ue});
+        o.reading(c, 1, 5.5, verdict, &p.ue);
+    }
+    p.connect();
+
+    R10DataModule dm(Global_Library->DBXConnection);
+    abrir(dm, p.filtros());
+    dm.AbrirTotal(p.filtros());
+    // "NR" and "NE" are both rejected: one row for them, and it is the one told apart from its twin
+    QCOMPARE(column(dm.CDS_Total, QStringLiteral("STATUS")), (QStringList{"UE", "UE"}));
+    QCOMPARE(column(dm.CDS_Total, QStringLiteral("QUANTIDADE")), (QStringList{"2", "2"}));
+    QList<bool> marked;
+    for (dm.CDS_Total.first(); !dm.CDS_Total.eof(); dm.CDS_Total.next())
+        marked.append(dm.totalReprovadoDestacado());
+    QCOMPARE(marked, (QList<bool>{false, true}));
 }
 
 void tst_R10DataModule::filters_data()

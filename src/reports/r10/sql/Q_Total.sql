@@ -1,9 +1,6 @@
 SELECT /*PRG#8431*/
        Z.STATUS2                                          STATUS,
-       CASE
-         WHEN Z.STATUS1 = 'EX' THEN 'Número de Carcaças Aprovadas:'
-         ELSE 'Número de Carcaças Reprovadas:'
-       END                                                SITUACAO,
+       Z.SITUACAO                                         SITUACAO,
        COUNT(Z.BANDA)                                     QUANTIDADE,
        SUM(COUNT(Z.BANDA)) OVER ()                        QTDE_TOTAL
   FROM (SELECT DISTINCT
@@ -12,6 +9,10 @@ SELECT /*PRG#8431*/
                X.NUMERO_DIA,
                X.VALOR_PH,
                X.STATUS1,
+               CASE
+                 WHEN X.STATUS1 = 'EX' THEN 'Número de Carcaças Aprovadas:'
+                 ELSE 'Número de Carcaças Reprovadas:'
+               END                                        SITUACAO,
                X.STATUS2,
                X.BANDA
           FROM (
@@ -94,8 +95,5 @@ SELECT /*PRG#8431*/
          INNER JOIN ORVEN_PEC.HISTORICO_ABERTURA_CAMARA H
             ON H.ID_HISTORICO_ABERTURA_CAMARA = X.ID_HISTORICO_ABERTURA_CAMARA
          WHERE H.ID_CAMARA = :id_camara) Z
- GROUP BY CASE
-            WHEN Z.STATUS1 = 'EX' THEN 'Número de Carcaças Aprovadas:'
-            ELSE 'Número de Carcaças Reprovadas:'
-          END,
+ GROUP BY Z.SITUACAO,
           Z.STATUS2
