@@ -63,13 +63,9 @@ private:
 void tst_DemoDb::createsThenRefusesToOverwrite()
 {
     const QString db = m_dir.filePath(QStringLiteral("plant.db"));
-    const QStringList small = {db,
-                               QStringLiteral("--days"),
-                               QStringLiteral("2"),
-                               QStringLiteral("--heads-per-day=60"),
-                               QStringLiteral("--seed"),
-                               QStringLiteral("3")};
-    Run run = demoDb(small, Password);
+    const QStringList small = {db, QStringLiteral("--days"), QStringLiteral("2"),
+                               QStringLiteral("--heads-per-day=60")};
+    Run run = demoDb(small + QStringList{QStringLiteral("--seed"), QStringLiteral("3")}, Password);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QLatin1String("carcasses")) &&
                  run.out.contains(QLatin1String("Last slaughter day: ")),
