@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using plantdb::FixtureBuilder;
@@ -77,6 +79,7 @@ private slots:
     void initTestCase();
     void pagesNeverLandOnTheDatabase_data();
     void pagesNeverLandOnTheDatabase();
+    void failedPageWriteSpeaksPortuguese();
     void specialFilesAreRefused_data();
     void specialFilesAreRefused();
     void forceKeepsThePasswordFile();
@@ -164,6 +167,33 @@ void tst_CmdOutputs::pagesNeverLandOnTheDatabase()
         for (int page = 1; page <= pages.size(); ++page)
             QVERIFY(!QImage(out.filePath(QStringLiteral("p/p-%1.png").arg(page))).isNull());
     }
+}
+
+// The PNG pages do not fit (the process may not grow a file beyond 8 KB, as on a full disk): the
+// user reads our Portuguese message, not the PNG library's "libpng error: Write Error".
+void tst_CmdOutputs::failedPageWriteSpeaksPortuguese()
+{
+    QTemporaryDir out;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVEN_ROLE_PASSWORD"), FixtureBuilder::RolePassword);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &small);
+    });
+    process.start(QStringLiteral(ORVEN_REPORTS_EXE),
+                  render(m_database, out.filePath(QStringLiteral("p.png"))));
+    QVERIFY(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Não foi possível gravar")) &&
+                 !err.contains(QLatin1String("libpng")),
+             qPrintable(err));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void tst_CmdOutputs::specialFilesAreRefused_data()
