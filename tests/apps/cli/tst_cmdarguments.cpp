@@ -63,6 +63,7 @@ void tst_CmdArguments::initTestCase()
     FixtureBuilder fb(m_database);
     fb.company(2).name(QStringLiteral("Frigorífico Dois"));
     fb.company(12).name(QStringLiteral("Frigorífico Doze"));
+    QVERIFY(QFile::copy(m_database, m_database + QStringLiteral("\nUSER NAME=SYS")));
 }
 
 // Each is refused before the database is opened, with exit 2 and a message naming the option.
@@ -99,11 +100,14 @@ void tst_CmdArguments::badArgumentsExitTwo_data()
         << QStringList{"demo-db", m_dir.filePath("new.db"), "--seed", "1", "--seed=2"}
         << "--seed given twice";
 
-    // a line break would add a setting of its own to the connection settings text
-    const QString sneaked = m_database + QStringLiteral("\nSERVER NAME=sqlite:/tmp/other.db");
+    // a line break would add a setting of its own to the connection settings text; this file exists,
+    // and its name's first line names another database
+    const QString sneaked = m_database + QStringLiteral("\nUSER NAME=SYS");
     QTest::newRow("render database path with a line feed")
         << QStringList{"render", "--db", sneaked, "--report", "r08v8", "--out", m_dir.filePath("r.pdf")}
         << "--db takes one line";
+    QTest::newRow("sql database path with a line feed")
+        << QStringList{"sql", "--db", sneaked, "SELECT 1 FROM DUAL"} << "--db takes one line";
     QTest::newRow("sql database path with a carriage return")
         << QStringList{"sql", "--db", m_database + QStringLiteral("\rX"), "SELECT 1 FROM DUAL"}
         << "--db takes one line";
