@@ -1,4 +1,5 @@
 // orven-reports demo-db FILE [--days N] [--heads-per-day N] [--seed N] [--force]
+#include "arguments.h"
 #include "command.h"
 
 #include "db/error.h"
@@ -33,6 +34,7 @@ struct Arguments
 // Returns an error text, or an empty string when the arguments are good.
 QString parse(const QStringList &args, Arguments &out)
 {
+    QHash<QString, QString> given; // --days, --heads-per-day, --seed: once each
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString arg = args.at(i);
         QString value;
@@ -57,6 +59,8 @@ QString parse(const QStringList &args, Arguments &out)
         } else if (arg == QLatin1String("--days") || arg == QLatin1String("--heads-per-day")) {
             if (!takeValue())
                 return QStringLiteral("%1 needs a number").arg(arg);
+            if (const QString error = cli::takeOnce(given, arg.mid(2), value); !error.isEmpty())
+                return error;
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok || n < 1)
@@ -65,6 +69,8 @@ QString parse(const QStringList &args, Arguments &out)
         } else if (arg == QLatin1String("--seed")) {
             if (!takeValue())
                 return QStringLiteral("--seed needs a number");
+            if (const QString error = cli::takeOnce(given, arg.mid(2), value); !error.isEmpty())
+                return error;
             bool ok = false;
             out.options.seed = value.toULongLong(&ok);
             if (!ok)
@@ -99,6 +105,30 @@ void renameOver(const QString &from, const QString &to)
     if (error)
         throw db::Error(QStringLiteral("Cannot move %1 to %2: %3")
                             .arg(from, to, QString::fromLocal8Bit(error.message().c_str())));
+}
+
+bool isPlainFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
+// The role password a password file beside the database holds, or an empty string when there is
+// none that can be used: missing, not a plain file (a link is never read through), or not the one
+// line "ORVEN_ROLE_PASSWORD=<password>" that demo-db writes.
+QString envFilePassword(const QString &envFile)
+{
+    if (!isPlainFile(envFile))
+        return {};
+    QFile file(envFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(plantdb::DemoRolePassword::SettingName) + '=';
+    const QByteArray line = file.read(256);
+    if (!line.startsWith(prefix) || !line.endsWith('\n'))
+        return {};
+    const QString password = QString::fromLatin1(line.mid(prefix.size()).chopped(1));
+    return plantdb::DemoRolePassword::isWellFormed(password) ? password : QString();
 }
 
 // Temporary files of a run that was killed before it could clean up.
@@ -152,81 +182,90 @@ int runDemoDb(const QStringList &args)
         return badArguments(error);
 
     const QString setting = qEnvironmentVariable(plantdb::DemoRolePassword::SettingName);
-    const bool generated = setting.isEmpty();
-    a.options.rolePassword = generated ? plantdb::DemoRolePassword::generate() : setting;
-    try {
-        plantdb::DemoGenerator::checkOptions(a.options);
-    } catch (const db::Error &e) {
-        if (!generated && !plantdb::DemoRolePassword::isWellFormed(setting))
-            return badArguments(QStringLiteral("%1 is set but is not a valid role password: %2")
-                                    .arg(QLatin1String(plantdb::DemoRolePassword::SettingName), e.message()));
-        return badArguments(e.message());
-    }
-
     const QFileInfo target(a.file);
     if (target.exists() && !a.force)
         return badArguments(QStringLiteral("%1 already exists; use --force to replace it").arg(a.file));
     if (target.exists() && !target.isFile())
         return badArguments(QStringLiteral("%1 exists and is not a file").arg(a.file));
-
     const QString targetPath = target.absoluteFilePath();
     const QString envFile = plantdb::DemoRolePassword::envFilePath(targetPath);
+    const bool replacing = target.exists();
+
+    // The database and its password file are one pair, and a pair cannot change its password in one
+    // step: two names are two renames. So a database is only ever replaced by one with the same
+    // password file (kept as it is), and a new password file is written only where no database
+    // stands yet; a kill at any point then leaves a pair that opens.
+    const QString kept = envFilePassword(envFile);
+    const bool generated = setting.isEmpty() && kept.isEmpty();
+    if (!setting.isEmpty())
+        a.options.rolePassword = setting;
+    else if (!kept.isEmpty())
+        a.options.rolePassword = kept;
+    else
+        a.options.rolePassword = plantdb::DemoRolePassword::generate();
+    try {
+        plantdb::DemoGenerator::checkOptions(a.options);
+    } catch (const db::Error &e) {
+        if (!setting.isEmpty() && !plantdb::DemoRolePassword::isWellFormed(setting))
+            return badArguments(QStringLiteral("%1 is set but is not a valid role password: %2")
+                                    .arg(QLatin1String(plantdb::DemoRolePassword::SettingName), e.message()));
+        return badArguments(e.message());
+    }
+    if (replacing && generated)
+        return badArguments(QStringLiteral("%1 exists and its role password is not in %2: set %3 to the "
+                                           "password the new database is to have, or remove %1 first")
+                                .arg(a.file, envFile, QLatin1String(plantdb::DemoRolePassword::SettingName)));
+    if (replacing && !kept.isEmpty() && kept != setting && !setting.isEmpty())
+        return badArguments(QStringLiteral("%2 holds the role password of %1 and %3 is another one: unset %3 "
+                                           "to keep that password, or remove %2 first")
+                                .arg(a.file, envFile, QLatin1String(plantdb::DemoRolePassword::SettingName)));
+
     removeLeftovers(targetPath);
     removeLeftovers(envFile);
 
-    // Build beside the target and swap at the end, so a failed run leaves an existing database (and
-    // the password file that goes with it) as it was.
+    // Build beside the target and swap at the end, so a failed run leaves an existing database as it
+    // was.
     const QString staging =
         targetPath + QLatin1Char('.') + plantdb::DemoRolePassword::temporaryTag() + QStringLiteral(".tmp");
     QString envStaging;
-    QString envBackup;
+    bool envWritten = false;
     try {
         plantdb::DemoGenerator(a.options).generate(staging);
-        // The password file goes into place first: a database is never left without its password.
         if (generated) {
+            // No database stands here: the password file goes first, so the database is never
+            // without it.
             envStaging = plantdb::DemoRolePassword::writeTemporaryEnvFile(envFile, a.options.rolePassword);
-            std::error_code error;
-            if (std::filesystem::is_symlink(nativePath(envFile), error) ||
-                std::filesystem::exists(nativePath(envFile), error)) {
-                // A hard link keeps the old file (or link) to put back if the database cannot follow.
-                envBackup = envFile + QLatin1Char('.') + plantdb::DemoRolePassword::temporaryTag() +
-                            QStringLiteral(".tmp");
-                std::filesystem::create_hard_link(nativePath(envFile), nativePath(envBackup), error);
-                if (error)
-                    throw db::Error(QStringLiteral("Cannot keep a copy of %1: %2")
-                                        .arg(envFile, QString::fromLocal8Bit(error.message().c_str())));
-            }
             renameOver(envStaging, envFile);
             envStaging.clear();
+            envWritten = true;
+        } else if (!setting.isEmpty() && kept.isEmpty() && isPlainFile(envFile) && QFile::remove(envFile)) {
+            QTextStream(stderr) << "orven-reports demo-db: removed " << envFile
+                                << ", which held no usable role password.\n";
+        } else if (!setting.isEmpty() && !kept.isEmpty() && kept != setting && QFile::remove(envFile)) {
+            QTextStream(stderr) << "orven-reports demo-db: removed " << envFile
+                                << ", which held another role password and no database.\n";
         }
         try {
             // One atomic step replaces the old file: there is never a moment without a database.
             renameOver(staging, targetPath);
         } catch (const db::Error &) {
-            if (generated) {
-                std::error_code ignored;
-                if (!envBackup.isEmpty())
-                    std::filesystem::rename(nativePath(envBackup), nativePath(envFile), ignored);
-                else
-                    std::filesystem::remove(nativePath(envFile), ignored);
-                envBackup.clear();
-            }
+            if (envWritten)
+                QFile::remove(envFile);
             throw;
         }
-        if (!envBackup.isEmpty())
-            QFile::remove(envBackup);
 
         if (generated) {
             QTextStream(stderr) << "orven-reports demo-db: " << plantdb::DemoRolePassword::SettingName
                                 << " is not set; a new role password was written to " << envFile
                                 << " (readable by you only). Set it from there before using the database.\n";
-        } else if (QFileInfo(envFile).isFile() && QFile::remove(envFile)) {
-            QTextStream(stderr) << "orven-reports demo-db: removed " << envFile
-                                << ", which held the role password of the replaced database.\n";
+        } else if (setting.isEmpty()) {
+            QTextStream(stderr) << "orven-reports demo-db: " << plantdb::DemoRolePassword::SettingName
+                                << " is not set; the new database keeps the role password in " << envFile
+                                << ".\n";
         }
         printSummary(a.file, plantdb::DemoGenerator::summarize(a.file));
     } catch (const db::Error &e) {
-        for (const QString &leftover : {staging, envStaging, envBackup}) {
+        for (const QString &leftover : {staging, envStaging}) {
             if (!leftover.isEmpty())
                 QFile::remove(leftover);
         }

@@ -1,5 +1,6 @@
 // orven-reports render --db FILE --report NAME --out FILE.pdf|FILE.png|FILE.json [options]: drives a
 // report window offscreen and writes what its print path writes.
+#include "arguments.h"
 #include "command.h"
 
 #include "db/dataset.h"
@@ -9,6 +10,9 @@
 #include "library/library.h"
 #include "library/messages.h"
 #include "lookup/panel/filterpanel.h"
+#include "lookup/staging/filterstaging.h"
+#include "report/pngpageset.h"
+#include "report/reporterror.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
 #include "reports/r10/U_RMapaRegistroPHV11.h"
@@ -204,20 +208,48 @@ bool sameFile(const QString &a, const QString &b)
                                        std::filesystem::path(QFile::encodeName(b).toStdString()), error);
 }
 
-// Whether writing `out` (or, for PNG, the pages "name-N.png" beside it, which a new render may also
-// remove) could touch the database file: the same file by any name, link or hard link.
-bool writesOver(const QString &out, const QString &database)
+// Why the render may not write `out`, or an empty string. Every file it would replace or remove is
+// resolved and compared with the database (the same file by any name, link or hard link); a link is
+// never followed and a FIFO, a device or a folder is never replaced by a file.
+QString outputProblem(const QString &out, const QString &database)
 {
-    if (sameFile(out, database))
-        return true;
-    const QFileInfo outInfo(out);
-    const QFileInfo dbInfo(database);
-    if (outInfo.suffix().toLower() != QLatin1String("png") ||
-        !sameFile(outInfo.absolutePath(), dbInfo.absolutePath()))
-        return false;
-    const QRegularExpression page(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(outInfo.completeBaseName()) + QStringLiteral("-[0-9]+\\.png")));
-    return page.match(dbInfo.fileName()).hasMatch();
+    const QFileInfo info(out);
+    QStringList atStake{out};
+    if (info.suffix().toLower() == QLatin1String("png")) {
+        const report::PngPageSet pages(out);
+        try {
+            pages.checkReplaceable();
+        } catch (const report::ReportError &e) {
+            return e.message();
+        }
+        atStake = pages.filesAtStake();
+    } else if (info.isSymLink()) {
+        return QStringLiteral("--out %1 is a link; give the file itself, or another name").arg(out);
+    } else if (info.exists() && !info.isFile()) {
+        return QStringLiteral("--out %1 is not a regular file (a folder, FIFO or device); give a file name")
+            .arg(out);
+    }
+    for (const QString &file : atStake) {
+        if (sameFile(file, database))
+            return QStringLiteral("--out %1 would overwrite the database %2: choose another output file")
+                .arg(out, database);
+    }
+    return {};
+}
+
+// A --lotes or --camaras list: whole numbers as the window's boxes take them, so that a bad entry
+// is a bad argument in every report, not a message of one window.
+QString wholeNumbers(const QString &option, const QString &commaList)
+{
+    for (const QString &item : boxText(commaList).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        try {
+            staging::lineToInteger(item);
+        } catch (const db::Error &) {
+            return QStringLiteral("--%1 takes whole numbers separated by commas, not \"%2\"")
+                .arg(option, item);
+        }
+    }
+    return {};
 }
 
 QString parse(const QStringList &args, Options &out)
@@ -230,7 +262,8 @@ QString parse(const QStringList &args, Options &out)
             return QStringLiteral("unexpected argument \"%1\"").arg(arg);
         if (i + 1 >= args.size())
             return QStringLiteral("%1 needs a value").arg(arg);
-        out.insert(arg.mid(2), args.at(++i));
+        if (const QString error = cli::takeOnce(out, arg.mid(2), args.at(++i)); !error.isEmpty())
+            return error;
     }
     for (const QString &required : {QStringLiteral("db"), QStringLiteral("report"), QStringLiteral("out")}) {
         if (out.value(required).isEmpty())
@@ -246,19 +279,25 @@ QString parse(const QStringList &args, Options &out)
     const QString suffix = QFileInfo(out.value(QStringLiteral("out"))).suffix().toLower();
     if (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") && suffix != QLatin1String("json"))
         return QStringLiteral("--out must end in .pdf, .png or .json");
+    if (const QString error = cli::oneLine(QStringLiteral("--db"),
+                                           QFileInfo(out.value(QStringLiteral("db"))).absoluteFilePath());
+        !error.isEmpty())
+        return error;
     if (out.contains(QStringLiteral("company"))) {
-        bool ok = false;
-        const double company = out.value(QStringLiteral("company")).toDouble(&ok);
-        if (!ok || !std::isfinite(company))
-            return QStringLiteral("--company needs a number, not \"%1\"")
-                .arg(out.value(QStringLiteral("company")));
+        double company = 0;
+        if (const QString error =
+                cli::parseCompany(QStringLiteral("--company"), out.value(QStringLiteral("company")), company);
+            !error.isEmpty())
+            return error;
+        out.insert(QStringLiteral("company"), cli::companyText(company));
+    }
+    for (const QString &option : {QStringLiteral("lotes"), QStringLiteral("camaras")}) {
+        if (const QString error = wholeNumbers(option, out.value(option)); !error.isEmpty())
+            return error;
     }
     if (!QFileInfo(out.value(QStringLiteral("db"))).isFile())
         return QStringLiteral("%1 is not a database file").arg(out.value(QStringLiteral("db")));
-    if (writesOver(out.value(QStringLiteral("out")), out.value(QStringLiteral("db"))))
-        return QStringLiteral("--out %1 would overwrite the database %2: choose another output file")
-            .arg(out.value(QStringLiteral("out")), out.value(QStringLiteral("db")));
-    return {};
+    return outputProblem(out.value(QStringLiteral("out")), out.value(QStringLiteral("db")));
 }
 
 int runRender(const QStringList &args)

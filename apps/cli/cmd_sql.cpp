@@ -1,5 +1,6 @@
 // orven-reports sql --db FILE [--company N] [--user NAME] [--bind NAME=VALUE ...] [--bind-text NAME=VALUE
 // ...] "STATEMENT"
+#include "arguments.h"
 #include "command.h"
 
 #include "db/error.h"
@@ -15,7 +16,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,7 @@ QString parseBinding(const QString &option, const QString &spec, bool text, QLis
 QString parse(const QStringList &args, Arguments &out)
 {
     bool haveStatement = false;
+    QHash<QString, QString> single; // --db, --company, --user: once each
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString arg = args.at(i);
         const bool takesValue = arg == QLatin1String("--db") || arg == QLatin1String("--company") ||
@@ -74,16 +76,14 @@ QString parse(const QStringList &args, Arguments &out)
             if (i + 1 >= args.size())
                 return QStringLiteral("%1 needs a value").arg(arg);
             const QString value = args.at(++i);
-            if (arg == QLatin1String("--db"))
-                out.file = value;
-            else if (arg == QLatin1String("--company"))
-                out.company = value;
-            else if (arg == QLatin1String("--user"))
-                out.user = value;
-            else if (const QString error =
-                         parseBinding(arg, value, arg == QLatin1String("--bind-text"), out.bindings);
-                     !error.isEmpty())
+            if (arg == QLatin1String("--bind") || arg == QLatin1String("--bind-text")) {
+                if (const QString error =
+                        parseBinding(arg, value, arg == QLatin1String("--bind-text"), out.bindings);
+                    !error.isEmpty())
+                    return error;
+            } else if (const QString error = cli::takeOnce(single, arg.mid(2), value); !error.isEmpty()) {
                 return error;
+            }
         } else if (arg.startsWith(QLatin1String("--"))) {
             return QStringLiteral("unknown option \"%1\"").arg(arg);
         } else if (!haveStatement) {
@@ -93,19 +93,25 @@ QString parse(const QStringList &args, Arguments &out)
             return QStringLiteral("only one statement, and it must be quoted as one argument");
         }
     }
+    out.file = single.value(QStringLiteral("db"));
+    out.company = single.value(QStringLiteral("company"));
+    out.user = single.value(QStringLiteral("user"), out.user);
     if (out.file.isEmpty())
         return QStringLiteral("--db FILE is missing");
     if (out.statement.trimmed().isEmpty())
         return QStringLiteral("the statement is missing");
     if (!out.company.isEmpty()) {
-        bool ok = false;
-        const double company = out.company.toDouble(&ok);
-        if (!ok || !std::isfinite(company))
-            return QStringLiteral("--company needs a number, not \"%1\"").arg(out.company);
+        double company = 0;
+        if (const QString error = cli::parseCompany(QStringLiteral("--company"), out.company, company);
+            !error.isEmpty())
+            return error;
+        out.company = cli::companyText(company);
     }
-    for (QChar c : out.user + out.company) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return QStringLiteral("--user and --company take one line");
+    for (const auto &[option, value] :
+         {std::pair{QStringLiteral("--db"), QFileInfo(out.file).absoluteFilePath()},
+          std::pair{QStringLiteral("--user"), out.user}}) {
+        if (const QString error = cli::oneLine(option, value); !error.isEmpty())
+            return error;
     }
     return {};
 }

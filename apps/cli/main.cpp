@@ -24,12 +24,13 @@ const QList<Command> &commands()
 
 } // namespace cli
 
-static void printUsage()
+static void printUsage(FILE *stream)
 {
-    QTextStream err(stderr);
-    err << "usage: orven-reports COMMAND [ARGS...]\n";
+    QTextStream out(stream);
+    out << "usage: orven-reports COMMAND [ARGS...]\n";
     for (const auto &c : cli::commands())
-        err << "  orven-reports " << c.name << ' ' << c.usage << '\n';
+        out << "  orven-reports " << c.name << ' ' << c.usage << '\n';
+    out << "  orven-reports COMMAND --help\n";
 }
 
 // Qt's platform plug-ins talk on a headless run ("QStandardPaths: XDG_RUNTIME_DIR not set", "This
@@ -39,6 +40,14 @@ static QtMessageHandler qtHandler = nullptr;
 
 static void quietPlatformMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // The PNG library's own words reach the user in Portuguese, its text kept for support.
+    if (message.startsWith(QLatin1String("libpng warning: ")) ||
+        message.startsWith(QLatin1String("libpng error: "))) {
+        const bool warning = message.startsWith(QLatin1String("libpng warning: "));
+        QTextStream(stderr) << (warning ? "Aviso" : "Erro")
+                            << " da biblioteca de imagens PNG ao tratar uma imagem (" << message << ")\n";
+        return;
+    }
     static const QLatin1String noise[] = {QLatin1String("XDG_RUNTIME_DIR"),
                                           QLatin1String("propagateSizeHints")};
     if (type != QtCriticalMsg && type != QtFatalMsg) {
@@ -67,15 +76,25 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     if (args.size() < 2) {
-        printUsage();
+        printUsage(stderr);
         return cli::BadArguments;
     }
     const QString name = args.at(1);
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printUsage(stdout);
+        return cli::Ok;
+    }
     for (const auto &c : cli::commands()) {
-        if (name == QLatin1String(c.name))
-            return c.run(args.mid(2));
+        if (name != QLatin1String(c.name))
+            continue;
+        // render answers --help itself, with the list of its reports
+        if (args.mid(2) == QStringList{QStringLiteral("--help")} && name != QLatin1String("render")) {
+            QTextStream(stdout) << "usage: orven-reports " << c.name << ' ' << c.usage << '\n';
+            return cli::Ok;
+        }
+        return c.run(args.mid(2));
     }
     QTextStream(stderr) << "orven-reports: unknown command \"" << name << "\"\n";
-    printUsage();
+    printUsage(stderr);
     return cli::BadArguments;
 }

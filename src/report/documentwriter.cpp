@@ -1,8 +1,10 @@
 #include "documentwriter.h"
 
+#include "pngpageset.h"
 #include "reporterror.h"
+#include "writeerror_p.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -10,11 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QStorageInfo>
-#include <cerrno>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace report {
 
@@ -100,25 +98,6 @@ const char *kindName(DrawItem::Kind kind)
     }
 }
 
-// Why a file could not be written, in words the user can act on. A full disk is told as such: the
-// system's own text for it is easy to miss.
-ReportError writeError(const QString &fileName, const QFileDevice &file)
-{
-    const QStorageInfo storage(QFileInfo(fileName).absolutePath());
-    const bool diskFull =
-        file.errorString() == qt_error_string(ENOSPC) || (storage.isValid() && storage.bytesAvailable() == 0);
-    if (diskFull)
-        return ReportError(
-            QStringLiteral("Disco cheio: não foi possível gravar o arquivo \"%1\". Libere espaço "
-                           "no disco (ou escolha outra pasta) e gere o relatório de novo.")
-                .arg(fileName));
-    const QString reason =
-        file.errorString().isEmpty() ? QStringLiteral("erro de gravação") : file.errorString();
-    return ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2. Confira a pasta e as "
-                                      "permissões e gere o relatório de novo.")
-                           .arg(fileName, reason));
-}
-
 // Whether every byte written so far reached the temporary file. QSaveFile would commit a file whose
 // buffered write failed half way (a full disk): its error state is the only trace of that.
 bool completelyWritten(QSaveFile &file)
@@ -126,44 +105,33 @@ bool completelyWritten(QSaveFile &file)
     return file.flush() && file.error() == QFileDevice::NoError;
 }
 
+// The file to replace is missing or a plain file. A link would be followed onto whatever it points
+// at (the plant database, another user's file); a FIFO or a device would be swapped for a file.
+void checkTarget(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    if (target.isSymLink())
+        throw ReportError(
+            QStringLiteral("\"%1\" é um link: o relatório não grava através dele. Escolha outro "
+                           "nome para o arquivo de saída.")
+                .arg(fileName));
+    if (target.exists() && !target.isFile())
+        throw ReportError(
+            QStringLiteral("\"%1\" não é um arquivo comum (é uma pasta, um FIFO ou um "
+                           "dispositivo): o relatório não o substitui. Escolha outro nome para o "
+                           "arquivo de saída.")
+                .arg(fileName));
+}
+
 // Every output goes to a temporary file beside its target and replaces it only when complete: a
 // failed write leaves the file that was there as it was.
 void writeFile(const QString &fileName, const QByteArray &data)
 {
+    checkTarget(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !completelyWritten(file) ||
         !file.commit())
         throw writeError(fileName, file);
-}
-
-QString pngPageName(const QFileInfo &info, int page)
-{
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') +
-           QString::number(page) + QStringLiteral(".png");
-}
-
-// Pages "name-N.png" of an earlier, longer render that this one did not write: left in place they
-// would read as part of the new report.
-void removeStalePages(const QFileInfo &info, int firstStale)
-{
-    const QDir dir(info.path());
-    const QString prefix = info.completeBaseName() + QLatin1Char('-');
-    const QStringList candidates = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : candidates) {
-        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".png")))
-            continue;
-        const QString number = name.mid(prefix.size(), name.size() - prefix.size() - 4);
-        bool ok = false;
-        const int page = number.toInt(&ok);
-        if (!ok || page < firstStale || number != QString::number(page))
-            continue;
-        const QFileInfo file(dir.filePath(name));
-        if (file.isFile() && !file.isSymLink() && !QFile::remove(file.filePath()))
-            throw ReportError(
-                QStringLiteral("Não foi possível remover a página antiga \"%1\" de um relatório anterior: "
-                               "apague-a e gere o relatório de novo.")
-                    .arg(file.filePath()));
-    }
 }
 
 void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName)
@@ -200,6 +168,7 @@ void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName)
 
 void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
 {
+    checkTarget(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(fileName, file);
@@ -226,26 +195,19 @@ QImage DocumentWriter::renderPage(const Document &doc, int index, double dpi)
 
 QStringList DocumentWriter::writePng(const Document &doc, const QString &fileName, double dpi)
 {
-    QStringList names;
-    const int pages = qMax(1, doc.pageCount());
-    const QFileInfo info(fileName);
-    // Every page is complete in its temporary file before the first one replaces anything.
-    std::vector<std::unique_ptr<QSaveFile>> files;
-    for (int i = 0; i < pages; ++i) {
-        const QString name = pages == 1 ? fileName : pngPageName(info, i + 1);
-        const QImage image = renderPage(doc, i, dpi);
-        auto file = std::make_unique<QSaveFile>(name);
-        if (!file->open(QIODevice::WriteOnly) || !image.save(file.get(), "PNG") || !completelyWritten(*file))
-            throw writeError(name, *file);
-        files.push_back(std::move(file));
-        names.append(name);
-    }
-    for (qsizetype i = 0; i < qsizetype(files.size()); ++i) {
-        if (!files[size_t(i)]->commit())
-            throw writeError(names.at(i), *files[size_t(i)]);
-    }
-    removeStalePages(info, pages == 1 ? 1 : pages + 1);
-    return names;
+    const PngPageSet set(fileName);
+    return set.write(qMax(1, doc.pageCount()), [&](int index) {
+        // Encoded in memory: a write that fails (a full disk) is told by our own message, not by the
+        // PNG library's English on the terminal.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!renderPage(doc, index, dpi).save(&buffer, "PNG"))
+            throw ReportError(QStringLiteral("Não foi possível gerar a imagem PNG da página %1 (memória "
+                                             "insuficiente?).")
+                                  .arg(index + 1));
+        return bytes;
+    });
 }
 
 QByteArray DocumentWriter::toJson(const Document &doc)

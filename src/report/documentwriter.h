@@ -19,10 +19,8 @@ public:
     static void writePdf(const Document &doc, const QString &fileName);
     // One image per page at `dpi`, white paper.
     static QImage renderPage(const Document &doc, int index, double dpi);
-    // A one-page document goes to `fileName`; pages of a longer one to "name-1.png", "name-2.png", ...
-    // All pages are written to temporary files first and renamed into place together; then the pages
-    // "name-N.png" of an earlier, longer render beyond this one's last page are removed. Returns the
-    // files written.
+    // The pages go to the folder "DIR/NAME" for "DIR/NAME.png", as NAME-1.png, NAME-2.png, ...; the
+    // folder's old pages are replaced all at once (see PngPageSet). Returns the files written.
     static QStringList writePng(const Document &doc, const QString &fileName, double dpi = 150);
     // The page dump: {"report", "pages": [{"number", "items": [{"element", "kind", "x", "y", "w", "h",
     // "text", "font": {"family", "size", "bold", "italic"}, "color", "fill"}]}]}, millimetres with two

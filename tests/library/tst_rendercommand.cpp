@@ -108,13 +108,14 @@ void tst_RenderCommand::refusedBeforeAnythingIsWritten()
     QFile::remove(m_dir.filePath(QStringLiteral("hard.json")));
     QVERIFY(::link(QFile::encodeName(m_database).constData(),
                    QFile::encodeName(m_dir.filePath(QStringLiteral("hard.json"))).constData()) == 0);
-    QFile::copy(m_database, m_dir.filePath(QStringLiteral("plant-1.png")));
-    const QString pngPage = m_dir.filePath(QStringLiteral("plant-1.png"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("plant"));
+    QFile::copy(m_database, m_dir.filePath(QStringLiteral("plant/plant-1.png")));
+    const QString pngPage = m_dir.filePath(QStringLiteral("plant/plant-1.png"));
     const QByteArray before = contents(m_database);
 
     const QString target = m_dir.filePath(out);
     QStringList args = renderArgs(target) + extra;
-    if (out == QLatin1String("plant.png")) // the database is "plant-1.png" here
+    if (out == QLatin1String("plant.png")) // the database is the first page, "plant/plant-1.png", here
         args = QStringList{QStringLiteral("render"),
                            QStringLiteral("--db"),
                            pngPage,

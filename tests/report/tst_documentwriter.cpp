@@ -3,6 +3,8 @@
 #include "report/report.h"
 #include "report/reporterror.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace report;
 
@@ -59,7 +62,12 @@ private slots:
     void unwritableFileIsAClearError();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
-    void shorterRenderLeavesNoStalePages();
+    void newSetReplacesTheOldWhole();
+    void pagesNeverReplaceWhatIsNotTheirs_data();
+    void pagesNeverReplaceWhatIsNotTheirs();
+    void leftoversOfAKilledRenderAreRemoved();
+    void fileOutputRefusesLinksAndSpecialFiles_data();
+    void fileOutputRefusesLinksAndSpecialFiles();
 };
 
 void tst_DocumentWriter::pdfHoldsOnePagePerPageWithExtractableText()
@@ -117,7 +125,8 @@ void tst_DocumentWriter::pngOnePerPage()
     const Document doc = chamberPages(rows);
     QTemporaryDir dir;
     const QStringList files = DocumentWriter::writePng(doc, dir.filePath(QStringLiteral("r08.png")), 50);
-    QCOMPARE(files.size(), 3);
+    QCOMPARE(files, QStringList({dir.filePath("r08/r08-1.png"), dir.filePath("r08/r08-2.png"),
+                                 dir.filePath("r08/r08-3.png")}));
     QImage first(files.first());
     QCOMPARE(first.size(), QSize(qRound(297 / 25.4 * 50), qRound(210 / 25.4 * 50)));
     // the silver box is painted where the layout put it
@@ -210,10 +219,11 @@ void tst_DocumentWriter::failedWriteKeepsTheOldFile()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("r08.") + kind);
     const QStringList existing = kind == QLatin1String("png")
-                                     ? QStringList{dir.filePath(QStringLiteral("r08-1.png")),
-                                                   dir.filePath(QStringLiteral("r08-2.png")),
-                                                   dir.filePath(QStringLiteral("r08-3.png"))}
+                                     ? QStringList{dir.filePath(QStringLiteral("r08/r08-1.png")),
+                                                   dir.filePath(QStringLiteral("r08/r08-2.png"))}
                                      : QStringList{target};
+    if (kind == QLatin1String("png"))
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("r08")));
     for (const QString &name : existing) {
         QFile old(name);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -246,31 +256,160 @@ void tst_DocumentWriter::failedWriteKeepsTheOldFile()
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), "yesterday's " + name.toUtf8());
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), existing.size());
+    const bool png = kind == QLatin1String("png");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{png ? QStringLiteral("r08") : QFileInfo(target).fileName()});
+    if (png)
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("r08")))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"r08-1.png", "r08-2.png"}));
 }
 
-// A render of fewer pages than the last one into the same name: the old extra pages go, other files
-// of the folder stay.
-void tst_DocumentWriter::shorterRenderLeavesNoStalePages()
+// Each render replaces the whole set of the one before, whatever its length; files beside the
+// folder, loose pages of older versions among them, stay.
+void tst_DocumentWriter::newSetReplacesTheOldWhole()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("r08.png"));
-    for (const char *other : {"r08-1.png.bak", "r08-x.png", "r08-07.png", "r081-1.png", "outro-4.png"}) {
-        QFile f(dir.filePath(QString::fromLatin1(other)));
+    const QStringList others = {"outro-4.png", "r08-1.png", "r08-1.png.bak", "r08.png"};
+    for (const QString &other : others) {
+        QFile f(dir.filePath(other));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+    const QString folder = dir.filePath(QStringLiteral("r08"));
     MemoryPipeline three = chambers();
     QCOMPARE(DocumentWriter::writePng(chamberPages(three), target, 20).size(), 3);
     MemoryPipeline two({"CAMARA"}, {{"Câmara 01"}, {"Câmara 02"}});
     QCOMPARE(DocumentWriter::writePng(chamberPages(two), target, 20).size(), 2);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(left, QStringList({"outro-4.png", "r08-07.png", "r08-1.png", "r08-1.png.bak", "r08-2.png",
-                                "r08-x.png", "r081-1.png"}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), QStringList({"r08-1.png", "r08-2.png"}));
     MemoryPipeline one({"CAMARA"}, {{"Câmara 01"}});
-    QCOMPARE(DocumentWriter::writePng(chamberPages(one), target, 20), QStringList{target});
-    left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(left, QStringList(
-                       {"outro-4.png", "r08-07.png", "r08-1.png.bak", "r08-x.png", "r08.png", "r081-1.png"}));
+    QCOMPARE(DocumentWriter::writePng(chamberPages(one), target, 20), QStringList{folder + "/r08-1.png"});
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"r08-1.png"});
+    QStringList expected = others + QStringList{"r08"};
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    expected.sort();
+    left.sort();
+    QCOMPARE(left, expected);
+}
+
+// What stands where the pages go and is not a set of pages: the render refuses it and leaves it,
+// and whatever a link points to, as it was.
+void tst_DocumentWriter::pagesNeverReplaceWhatIsNotTheirs_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("a page that is a link to another file") << "page-link";
+    QTest::newRow("a folder that is a link to another folder") << "folder-link";
+    QTest::newRow("a folder holding other files") << "foreign-file";
+    QTest::newRow("a file where the folder goes") << "file";
+}
+
+void tst_DocumentWriter::pagesNeverReplaceWhatIsNotTheirs()
+{
+    QFETCH(QString, setup);
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("plant.db"));
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("the plant database");
+    v.close();
+    const QString folder = dir.filePath(QStringLiteral("r08"));
+    QDir(dir.path()).mkdir(QStringLiteral("elsewhere"));
+    if (setup == QLatin1String("folder-link")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder));
+    } else if (setup == QLatin1String("file")) {
+        QFile::copy(victim, folder);
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("r08")));
+        if (setup == QLatin1String("page-link"))
+            QVERIFY(QFile::link(victim, folder + QStringLiteral("/r08-1.png")));
+        else
+            QFile::copy(victim, folder + QStringLiteral("/notas.txt"));
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    MemoryPipeline rows = chambers();
+    QString message;
+    try {
+        DocumentWriter::writePng(chamberPages(rows), dir.filePath(QStringLiteral("r08.png")), 20);
+    } catch (const ReportError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(folder), qPrintable(message));
+    QFile after(victim);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("the plant database"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+}
+
+// A render killed half way leaves its new folder, or the old set on its way out; the next render
+// removes them. A folder of that name holding something else stays.
+void tst_DocumentWriter::leftoversOfAKilledRenderAreRemoved()
+{
+    QTemporaryDir dir;
+    QDir top(dir.path());
+    for (const char *name : {"r08.0a1b2c3d.tmp", "r08.99887766.tmp", "r08.12345678.tmp"})
+        QVERIFY(top.mkdir(QString::fromLatin1(name)));
+    for (const char *page :
+         {"r08.0a1b2c3d.tmp/r08-1.png", "r08.0a1b2c3d.tmp/r08-2.png", "r08.12345678.tmp/notas.txt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(page)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    MemoryPipeline rows = chambers();
+    DocumentWriter::writePng(chamberPages(rows), dir.filePath(QStringLiteral("r08.png")), 20);
+    QCOMPARE(top.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             QStringList({"r08", "r08.12345678.tmp"}));
+}
+
+// PDF and the page dump: a link is not written through, a FIFO or a device is not swapped for a file.
+void tst_DocumentWriter::fileOutputRefusesLinksAndSpecialFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("PDF over a link") << "pdf"
+                                     << "link";
+    QTest::newRow("page dump over a link") << "json"
+                                           << "link";
+    QTest::newRow("PDF into a FIFO") << "pdf"
+                                     << "fifo";
+    QTest::newRow("page dump into a FIFO") << "json"
+                                           << "fifo";
+}
+
+void tst_DocumentWriter::fileOutputRefusesLinksAndSpecialFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("plant.db"));
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("the plant database");
+    v.close();
+    const QString out = dir.filePath(QStringLiteral("r08.") + kind);
+    if (target == QLatin1String("link"))
+        QVERIFY(QFile::link(victim, out));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(out).constData(), 0600), 0);
+
+    MemoryPipeline rows = chambers();
+    const Document doc = chamberPages(rows);
+    QString message;
+    try {
+        if (kind == QLatin1String("pdf"))
+            DocumentWriter::writePdf(doc, out);
+        else
+            DocumentWriter::writeJson(doc, out);
+    } catch (const ReportError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(out), qPrintable(message));
+    QFile after(victim);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("the plant database"));
+    const QFileInfo info(out);
+    QVERIFY(target == QLatin1String("link") ? info.isSymLink() : !info.isFile() && info.exists());
 }
 
 QTEST_MAIN(tst_DocumentWriter)

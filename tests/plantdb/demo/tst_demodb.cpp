@@ -63,13 +63,9 @@ private:
 void tst_DemoDb::createsThenRefusesToOverwrite()
 {
     const QString db = m_dir.filePath(QStringLiteral("plant.db"));
-    const QStringList small = {db,
-                               QStringLiteral("--days"),
-                               QStringLiteral("2"),
-                               QStringLiteral("--heads-per-day=60"),
-                               QStringLiteral("--seed"),
-                               QStringLiteral("3")};
-    Run run = demoDb(small, Password);
+    const QStringList small = {db, QStringLiteral("--days"), QStringLiteral("2"),
+                               QStringLiteral("--heads-per-day=60")};
+    Run run = demoDb(small + QStringList{QStringLiteral("--seed"), QStringLiteral("3")}, Password);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(QLatin1String("carcasses")) &&
                  run.out.contains(QLatin1String("Last slaughter day: ")),
@@ -137,8 +133,8 @@ void tst_DemoDb::passwordFileIsNeverWrittenThroughALink()
     QVERIFY(contents(env.filePath()).startsWith("ORVEN_ROLE_PASSWORD="));
 }
 
-// The password file cannot be put in place (a folder holds its name): the run fails before the old
-// database is replaced, and leaves no temporary file.
+// The old database's password is in no password file (a folder holds its name) and no setting gives
+// one: the run is refused before anything is written, and leaves no temporary file.
 void tst_DemoDb::failedPasswordFileLeavesTheOldDatabase()
 {
     const QString db = m_dir.filePath(QStringLiteral("kept.db"));
@@ -148,7 +144,7 @@ void tst_DemoDb::failedPasswordFileLeavesTheOldDatabase()
 
     const Run run = demoDb(
         QStringList{db} + Tiny + QStringList{QStringLiteral("--seed"), QStringLiteral("9")}, QString());
-    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.exitCode, 2);
     QCOMPARE(contents(db), old);
     QVERIFY(QFileInfo(db + QStringLiteral(".env")).isDir());
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept.db.*")}, QDir::Files | QDir::Hidden),

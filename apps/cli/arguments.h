@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace cli {
+
+// Rules every subcommand applies to its arguments the same way. Each returns an error text for the
+// user, or an empty string when the value is good.
+
+// A company code as the command line takes it, whatever the locale: digits, optionally "." and more
+// digits (no sign, exponent, thousands separator or blanks), below MaxCompany.
+inline constexpr double MaxCompany = 1e9;
+QString parseCompany(const QString &option, const QString &text, double &company);
+// The code as the settings text carries it: "2" for 2.0, "12.5", never an exponent.
+QString companyText(double company);
+
+// A value that goes into the connection settings text, one "NAME=VALUE" per line: a carriage return
+// or a line feed would start another setting.
+QString oneLine(const QString &option, const QString &value);
+
+// Records option=value, refusing an option that takes one value and is given again.
+QString takeOnce(QHash<QString, QString> &options, const QString &option, const QString &value);
+
+} // namespace cli
