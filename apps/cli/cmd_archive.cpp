@@ -35,9 +35,12 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <system_error>
 #ifdef Q_OS_WIN
 #include <io.h>
 #define isatty _isatty
@@ -98,6 +101,26 @@ QString fileNamePart(const QString &text)
     while (name.endsWith(QLatin1Char('-')))
         name.chop(1);
     return name.left(60);
+}
+
+// For the tests of a stopped run: ORVEN_ARCHIVE_STOP_AT=N ends the process at once, as a kill would,
+// just before the N-th change to the day's folder.
+void beforeFolderChange()
+{
+    static const int stopAt = qEnvironmentVariableIntValue("ORVEN_ARCHIVE_STOP_AT");
+    static int changes = 0;
+    if (stopAt > 0 && ++changes == stopAt)
+        std::_Exit(9);
+}
+
+// Replaces `target` by `source` in one step (rename(2); MoveFileEx on Windows): at no moment is there
+// no file of that name.
+bool replaceFile(const QString &source, const QString &target)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()), error);
+    return !error;
 }
 
 // Makes a rename or a removal in `folder` durable (the directory entry itself reaches the disk).
@@ -348,29 +371,34 @@ public:
                              : !(oldReadme.open(QIODevice::ReadOnly) && oldReadme.readAll() == readme);
         oldReadme.close();
         if (changes || readmeChanges) {
+            beforeFolderChange();
             if (QFileInfo::exists(manifestPath) && !QFile::remove(manifestPath))
                 throw writeFailure(manifestPath, QStringLiteral("o manifesto antigo não pôde ser removido"));
             syncFolder(m_day);
         }
         for (Entry &e : m_entries) {
             if (e.noData) {
+                if (QFileInfo::exists(e.fileName))
+                    beforeFolderChange();
                 if (QFileInfo::exists(e.fileName) && !QFile::remove(e.fileName))
                     throw writeFailure(e.fileName, QStringLiteral("o arquivo antigo não pôde ser removido"));
                 continue;
             }
             if (e.temporary.isEmpty())
                 continue;
-            QFile::remove(e.fileName);
-            if (!QFile::rename(e.temporary, e.fileName))
+            beforeFolderChange();
+            if (!replaceFile(e.temporary, e.fileName))
                 throw writeFailure(e.fileName, QStringLiteral("o arquivo novo não pôde tomar o nome"));
             e.temporary.clear();
             ++m_written;
         }
+        beforeFolderChange();
         if (readme.isEmpty())
             QFile::remove(readmePath);
         else
             writeSmallFile(readmePath, readme);
         syncFolder(m_day);
+        beforeFolderChange();
         writeSmallFile(manifestPath, manifestText());
         syncFolder(m_day);
     }

@@ -312,8 +312,26 @@ void tst_CmdArchive::archiveStoppedAnywhereStaysConsistent()
                            QStringLiteral("r08v8,r10v11,r08v6,r10v6")};
     QVERIFY2(cli(args).code == 0, "first run");
     int sequence = 10;
-    // stopped at spread moments of a run that changes every file
-    for (int delayMs : {50, 150, 300, 450, 600, 800, 1000, 1300, 1700, 2200}) {
+    // stopped before each change to the folder in turn, of a run that changes every file, until a
+    // run gets through
+    for (int stopAt = 1;; ++stopAt) {
+        QVERIFY(stopAt < 40);
+        plant.addCarcass(++sequence);
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ORVEN_ARCHIVE_STOP_AT"), QString::number(stopAt));
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(ORVEN_REPORTS_EXE), args);
+        QVERIFY(p.waitForFinished(180000));
+        const QString problem = manifestProblem(day);
+        QVERIFY2(problem.isEmpty(),
+                 qPrintable(QStringLiteral("stopped at change %1: %2").arg(stopAt).arg(problem)));
+        if (p.exitCode() == 0)
+            break;
+        QCOMPARE(p.exitCode(), 9);
+    }
+    // and killed at moments of the generation
+    for (int delayMs : {100, 400, 900}) {
         plant.addCarcass(++sequence);
         QProcess p;
         p.start(QStringLiteral(ORVEN_REPORTS_EXE), args);
