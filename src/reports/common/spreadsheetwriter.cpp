@@ -45,7 +45,9 @@ public:
     {
         if (column >= m_widths.size())
             m_widths.resize(column + 1, 6);
-        m_widths[column] = qBound(m_widths[column], int(text.size()) + 2, 60);
+        // the unit is a digit of the default font: letters, bold captions and other fonts a spreadsheet
+        // program may put in its place run wider
+        m_widths[column] = qBound(m_widths[column], int(text.size() * 1.25) + 3, 80);
     }
     void apply(lxw_worksheet *sheet) const
     {
