@@ -5,7 +5,8 @@
 set -euo pipefail
 pkgs=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libgl-dev
       fonts-liberation poppler-utils clang-format qt6-translations-l10n
-      python3 default-jre-headless libantlr4-runtime-java strace)
+      python3 python3-openpyxl default-jre-headless libantlr4-runtime-java libxlsxwriter-dev pkg-config
+      strace)
 if [ "${ORVEN_FUZZ_DEPS:-0}" = 1 ]; then pkgs+=(clang libclang-rt-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -46,7 +46,8 @@
 namespace {
 
 const char *const Usage =
-    "--db FILE --report r08v8|r08v6|r10v11|r10v6 --out FILE.pdf|FILE.png|FILE.json [--company N] [--line ID] "
+    "--db FILE --report r08v8|r08v6|r10v11|r10v6 --out FILE.pdf|FILE.png|FILE.json|FILE.xlsx [--pdfa] "
+    "[--company N] [--line ID] "
     "[--date DD/MM/YYYY] "
     "[--destinos A,B] [--lotes 1,2] [--camaras 3,4]\n"
     "  r08v8, r08v6:  [--conforme-para yes|no] [--assinaturas yes|no]\n"
@@ -255,11 +256,15 @@ QString wholeNumbers(const QString &option, const QString &commaList)
 QString parse(const QStringList &args, Options &out)
 {
     static const QStringList common{"db",   "report",   "out",   "company", "line",
-                                    "date", "destinos", "lotes", "camaras"};
+                                    "date", "destinos", "lotes", "camaras", "pdfa"};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString arg = args.at(i);
         if (!arg.startsWith(QLatin1String("--")))
             return QStringLiteral("unexpected argument \"%1\"").arg(arg);
+        if (arg == QLatin1String("--pdfa")) { // a switch: takes no value
+            out.insert(QStringLiteral("pdfa"), QStringLiteral("yes"));
+            continue;
+        }
         if (i + 1 >= args.size())
             return QStringLiteral("%1 needs a value").arg(arg);
         if (const QString error = cli::takeOnce(out, arg.mid(2), args.at(++i)); !error.isEmpty())
@@ -277,8 +282,11 @@ QString parse(const QStringList &args, Options &out)
             return QStringLiteral("--%1 is not an option of %2").arg(it.key(), renderer.key());
     }
     const QString suffix = QFileInfo(out.value(QStringLiteral("out"))).suffix().toLower();
-    if (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") && suffix != QLatin1String("json"))
-        return QStringLiteral("--out must end in .pdf, .png or .json");
+    if (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") && suffix != QLatin1String("json") &&
+        suffix != QLatin1String("xlsx"))
+        return QStringLiteral("--out must end in .pdf, .png, .json or .xlsx");
+    if (out.contains(QStringLiteral("pdfa")) && suffix != QLatin1String("pdf"))
+        return QStringLiteral("--pdfa needs --out FILE.pdf");
     if (const QString error = cli::oneLine(QStringLiteral("--db"),
                                            QFileInfo(out.value(QStringLiteral("db"))).absoluteFilePath());
         !error.isEmpty())
@@ -357,6 +365,7 @@ int runRender(const QStringList &args)
                 code = cli::Failure;
             if (code == cli::Ok) {
                 window->setOutputFile(QFileInfo(o.value(QStringLiteral("out"))).absoluteFilePath());
+                window->setPdfA(o.contains(QStringLiteral("pdfa")));
                 window->setProgress([&progress](int pages) { progress.pages(pages); });
                 window->GuardClick(window->B_Visualiza, window->EventoVisualizaFilho);
                 progress.done();

@@ -144,14 +144,32 @@ void TCF_Print_Form7::Preview(const GenerationFactory &start)
 void TCF_Print_Form7::writeFile(const report::Document &document) const
 {
     const QString suffix = QFileInfo(m_outputFile).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
+    if (suffix == QLatin1String("pdf") && m_pdfA)
+        report::DocumentWriter::writePdfA(document, m_outputFile, ArchiveMetadata(document));
+    else if (suffix == QLatin1String("pdf"))
         report::DocumentWriter::writePdf(document, m_outputFile);
+    else if (suffix == QLatin1String("xlsx"))
+        WriteSpreadsheet(document, m_outputFile);
     else if (suffix == QLatin1String("png"))
         report::DocumentWriter::writePng(document, m_outputFile);
     else if (suffix == QLatin1String("json"))
         report::DocumentWriter::writeJson(document, m_outputFile);
     else
         throw report::ReportError(
-            QStringLiteral("Formato de arquivo desconhecido: %1 (use .pdf, .png ou .json)")
+            QStringLiteral("Formato de arquivo desconhecido: %1 (use .pdf, .png, .json ou .xlsx)")
                 .arg(m_outputFile));
+}
+
+report::PdfMetadata TCF_Print_Form7::ArchiveMetadata(const report::Document &document) const
+{
+    report::PdfMetadata metadata;
+    metadata.title =
+        document.name.isEmpty() ? windowTitle() : QStringLiteral("%1 (%2)").arg(windowTitle(), document.name);
+    return metadata;
+}
+
+void TCF_Print_Form7::WriteSpreadsheet(const report::Document &, const QString &fileName) const
+{
+    throw report::ReportError(
+        QStringLiteral("Este relatório não exporta planilha: \"%1\" não foi gravado.").arg(fileName));
 }

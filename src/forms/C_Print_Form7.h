@@ -2,6 +2,7 @@
 
 #include "C_Global_Form7.h"
 #include "report/document.h"
+#include "report/pdfmetadata.h"
 
 #include <QString>
 #include <functional>
@@ -75,6 +76,18 @@ public:
     void Preview(const ReportGenerator &generate);
     void Preview(const GenerationFactory &start);
 
+    // A .pdf output file is written as PDF/A-1b for the archive, with ArchiveMetadata().
+    void setPdfA(bool on) { m_pdfA = on; }
+    bool pdfA() const { return m_pdfA; }
+    // What an archived PDF says about the report: its title, company, line and slaughter date. The
+    // base gives the window's caption and the report's name only.
+    virtual report::PdfMetadata ArchiveMetadata(const report::Document &document) const;
+    // Whether the report's rows can go to a spreadsheet, and writing them (the detail rows as the pages
+    // list them, and the totals the pages print) to an .xlsx file. The base has no rows to give: it
+    // throws report::ReportError.
+    virtual bool CanWriteSpreadsheet() const { return false; }
+    virtual void WriteSpreadsheet(const report::Document &document, const QString &fileName) const;
+
     // Told the pages laid out while a report goes to the printer or a file (the command line shows it).
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
@@ -91,6 +104,7 @@ private:
 
     bool m_botaoClicado = false;
     QString m_outputFile;
+    bool m_pdfA = false;
     Progress m_progress;
     report::Document m_lastDocument;
 };

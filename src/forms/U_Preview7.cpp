@@ -1,12 +1,15 @@
 #include "U_Preview7.h"
 
+#include "C_Print_Form7.h"
 #include "db/error.h"
 #include "formslogging.h"
 #include "library/eventhandler.h"
 #include "library/formlook.h"
+#include "library/messages.h"
 #include "library/modalwindow.h"
 #include "previewsearchbar.h"
 #include "previewsidepanel.h"
+#include "report/documentwriter.h"
 #include "report/generation.h"
 #include "report/report.h"
 #include "report/viewer/printdocument.h"
@@ -14,6 +17,7 @@
 #include "ui_U_Preview7.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -88,6 +92,7 @@ TCF_Preview7::TCF_Preview7(QWidget *parent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
     buildLookAndPanels();
+    buildExportButtons();
 
     using library::EventHandler;
     connect(Imprime1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Imprime1Click(); }));
@@ -540,4 +545,87 @@ void TCF_Preview7::buildLookAndPanels()
     addAction(Localizar1);
     connect(Localizar1, &QAction::triggered, searchBar, &PreviewSearchBar::open);
     connect(B_Localizar, &QToolButton::clicked, searchBar, &PreviewSearchBar::open);
+}
+
+void TCF_Preview7::buildExportButtons()
+{
+    const auto add = [this](const QString &name, const QString &caption, const QString &hint) {
+        auto *button = new QToolButton(B_Imprime->parentWidget());
+        button->setObjectName(name);
+        button->setText(caption);
+        button->setToolTip(hint);
+        button->setMinimumSize(B_Imprime->minimumSize());
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setStyleSheet(B_Imprime->styleSheet());
+        if (auto *strip = qobject_cast<QBoxLayout *>(B_Imprime->parentWidget()->layout())) {
+            const int at = strip->indexOf(B_Imprime);
+            strip->insertWidget(at + 1 + (B_PdfA ? 1 : 0), button);
+        }
+        return button;
+    };
+    B_PdfA = add(QStringLiteral("B_PdfA"), QStringLiteral("PDF/A"),
+                 QStringLiteral("PDF/A para arquivo: salvar o relatório em PDF/A"));
+    B_Planilha = add(QStringLiteral("B_Planilha"), QStringLiteral("Planilha"),
+                     QStringLiteral("Salvar as linhas e os totais do relatório em planilha (.xlsx)"));
+    const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
+    B_Planilha->setVisible(owner && owner->CanWriteSpreadsheet());
+    chooseExportFile = [this](const QString &caption, const QString &filter) {
+        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+    };
+    using library::EventHandler;
+    connect(B_PdfA, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_PdfAClick(); }));
+    connect(B_Planilha, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_PlanilhaClick(); }));
+}
+
+void TCF_Preview7::B_PdfAClick()
+{
+    if (!m_start)
+        return;
+    const QString fileName =
+        chooseExportFile(QStringLiteral("PDF/A para arquivo"), QStringLiteral("PDF (*.pdf)"));
+    if (fileName.isEmpty())
+        return;
+    // a fresh, complete generation, as for the paper
+    const bool wasGenerating = isGenerating();
+    cancelGeneration();
+    const report::Document document = m_start()->run();
+    if (wasGenerating) {
+        ppViewer1->updateDocument(document, true);
+        Executed = true;
+    }
+    const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
+    report::PdfMetadata metadata;
+    if (owner) {
+        metadata = owner->ArchiveMetadata(document);
+    } else {
+        metadata.title = document.name;
+    }
+    report::DocumentWriter::writePdfA(document, fileName, metadata);
+}
+
+void TCF_Preview7::B_PlanilhaClick()
+{
+    const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
+    if (!owner || !owner->CanWriteSpreadsheet())
+        return;
+    // the rows come from the pages on screen: a report not generated to its end would give a sheet
+    // that silently misses rows and totals
+    if (!Executed || isGenerating()) {
+        library::Messages::warning(
+            QStringLiteral(
+                "A geração do relatório não terminou: a planilha não foi gerada. Gere o relatório até "
+                "o fim e exporte de novo."),
+            this);
+        return;
+    }
+    const QString fileName =
+        chooseExportFile(QStringLiteral("Planilha"), QStringLiteral("Planilha do Excel (*.xlsx)"));
+    if (fileName.isEmpty())
+        return;
+    owner->WriteSpreadsheet(ppViewer1->document(),
+                            fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
+                                ? fileName
+                                : fileName + QStringLiteral(".xlsx"));
 }

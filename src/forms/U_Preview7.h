@@ -112,6 +112,17 @@ public:
     QToolButton *B_Localizar = nullptr;
     QAction *Localizar1 = nullptr;
 
+    // Saving the report for the archive (PDF/A) and its rows as a spreadsheet, beside "&Imprime". The
+    // PDF/A is generated afresh like a print; the spreadsheet is read from the pages on screen and is
+    // refused while they are not all there (a generation stopped or still running).
+    QToolButton *B_PdfA = nullptr;
+    QToolButton *B_Planilha = nullptr;
+    void B_PdfAClick();
+    void B_PlanilhaClick();
+    // Asks where to save (caption, file filter); returns an empty name when the user gives up. A file
+    // dialog by default; tests replace it.
+    std::function<QString(const QString &caption, const QString &filter)> chooseExportFile;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -123,6 +134,8 @@ private:
     bool isMenuShortcut(const QKeyEvent *key) const;
     // The look of the window and its side panel and search; called once from the constructor.
     void buildLookAndPanels();
+    // The PDF/A and spreadsheet buttons; called once from the constructor.
+    void buildExportButtons();
     // One step of the generation on screen; throws what the report throws (the generation is then
     // dropped).
     void generationStep();

@@ -107,6 +107,21 @@ QImage GetLogotipoEmpresa()
     }
 }
 
+QString GetNomeEmpresa()
+{
+    try {
+        db::TempQuery query(mainConnection());
+        query.sql() = QStringList{QStringLiteral("SELECT RAZAO_SOCIAL FROM ORVEN_FIS.EMPRESA"),
+                                  QStringLiteral(" WHERE CODIGO_EMPRESA = ORVEN.PKG_ORVEN.GET_EMPRESA")};
+        db::DataSet &data = query.openDataSet();
+        return data.isEmpty() ? QString() : data.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+    } catch (const std::exception &e) {
+        // an archived file without the company's name is still the day's register
+        qCDebug(library::lcLibrary) << "company name not available:" << e.what();
+        return {};
+    }
+}
+
 QDateTime GetDataHoraServidor()
 {
     db::TempQuery query(mainConnection());

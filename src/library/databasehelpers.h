@@ -15,6 +15,8 @@ class Query;
 // The current company's logo (a Windows bitmap in the database). Any failure, a missing row or a null
 // or unreadable logo yields a null image; nothing is shown.
 QImage GetLogotipoEmpresa();
+// RAZAO_SOCIAL of the session's company (ORVEN.PKG_ORVEN.GET_EMPRESA); empty when it cannot be read.
+QString GetNomeEmpresa();
 
 // The database server's clock. Failures reach the caller.
 QDateTime GetDataHoraServidor();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -28,6 +29,9 @@ public:
     QList<Page> pages;
     QList<QImage> images;        // shared by image items (a logo drawn on every page is stored once)
     QList<OutlineEntry> outline; // groups of the report, in print order
+    // Elements that print when the report was generated: the only text that differs between two
+    // generations of the same data.
+    QStringList printTimeElements;
 
     int pageCount() const { return int(pages.size()); }
 };

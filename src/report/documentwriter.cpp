@@ -5,6 +5,9 @@
 #include "writeerror_p.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -12,11 +15,16 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <QTimeZone>
+#include <cerrno>
 #include <cmath>
 
 namespace report {
 
 namespace {
+
+QByteArray pageDump(const Document &doc, const QStringList &blankElements);
 
 // Millimetres with at most two decimals, trailing zeros dropped ("61.3", "8").
 QByteArray number(double value)
@@ -134,7 +142,76 @@ void writeFile(const QString &fileName, const QByteArray &data)
         throw writeError(fileName, file);
 }
 
-void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName)
+QByteArray xmlText(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+// "2026-12-02T18:30:05-03:00", as XMP writes dates.
+QByteArray xmpDate(const QDateTime &when)
+{
+    const int offsetMinutes = when.offsetFromUtc() / 60;
+    const QString zone = QStringLiteral("%1%2:%3")
+                             .arg(offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(qAbs(offsetMinutes) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(qAbs(offsetMinutes) % 60, 2, 10, QLatin1Char('0'));
+    return (when.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")) + zone).toUtf8();
+}
+
+const char ContentHashPrefix[] = "<dc:identifier>sha256:";
+
+// The XMP packet of a PDF/A-1b file. Qt writes the document information dictionary (title, creator,
+// producer) itself: the packet repeats those entries word for word, as PDF/A asks. Only schemas that
+// PDF/A-1 predefines are used (Dublin Core, XMP basic, Adobe PDF, PDF/A identification), so no
+// extension schema has to be described.
+QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const QDateTime &now)
+{
+    QStringList facts;
+    if (!m.company.isEmpty())
+        facts << QStringLiteral("Empresa: ") + m.company;
+    if (!m.line.isEmpty())
+        facts << QStringLiteral("Linha: ") + m.line;
+    if (m.slaughterDate.isValid())
+        facts << QStringLiteral("Data de abate: ") + m.slaughterDate.toString(QStringLiteral("dd/MM/yyyy"));
+    const QByteArray date = xmpDate(now);
+    QByteArray x;
+    x += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n";
+    x += "<dc:format>application/pdf</dc:format>\n";
+    x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xmlText(m.title) +
+         "</rdf:li></rdf:Alt></dc:title>\n";
+    if (!facts.isEmpty())
+        x += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+             xmlText(facts.join(QStringLiteral("; "))) + "</rdf:li></rdf:Alt></dc:description>\n";
+    if (!m.company.isEmpty())
+        x += "<dc:publisher><rdf:Bag><rdf:li>" + xmlText(m.company) + "</rdf:li></rdf:Bag></dc:publisher>\n";
+    if (!m.line.isEmpty())
+        x += "<dc:coverage>" + xmlText(m.line) + "</dc:coverage>\n";
+    if (m.slaughterDate.isValid())
+        x += "<dc:date><rdf:Seq><rdf:li>" + m.slaughterDate.toString(Qt::ISODate).toUtf8() +
+             "</rdf:li></rdf:Seq></dc:date>\n";
+    x += ContentHashPrefix + contentHash + "</dc:identifier>\n";
+    x += "</rdf:Description>\n"
+         "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">\n"
+         "<xmp:CreatorTool>" +
+         xmlText(m.program) + "</xmp:CreatorTool>\n<xmp:CreateDate>" + date +
+         "</xmp:CreateDate>\n<xmp:ModifyDate>" + date + "</xmp:ModifyDate>\n<xmp:MetadataDate>" + date +
+         "</xmp:MetadataDate>\n</rdf:Description>\n"
+         "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+         "<pdf:Producer>Qt " QT_VERSION_STR "</pdf:Producer>\n";
+    if (!facts.isEmpty())
+        x += "<pdf:Keywords>" + xmlText(facts.join(QStringLiteral("; "))) + "</pdf:Keywords>\n";
+    x += "</rdf:Description>\n"
+         "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+         "<pdfaid:part>1</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n"
+         "</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    return x;
+}
+
+void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
+              const PdfMetadata *archive = nullptr)
 {
     QPdfWriter writer(&file);
     const QSizeF size = doc.pageSizeMm;
@@ -145,6 +222,13 @@ void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName)
     writer.setResolution(1200);
     writer.setTitle(doc.name);
     writer.setCreator(QStringLiteral("orven-reports"));
+    if (archive) {
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+        writer.setTitle(archive->title);
+        writer.setCreator(archive->program);
+        writer.setDocumentXmpMetadata(
+            xmpPacket(*archive, DocumentWriter::contentHash(doc), QDateTime::currentDateTime()));
+    }
 
     QPainter painter;
     if (!painter.begin(&writer))
@@ -175,6 +259,45 @@ void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
     paintPdf(doc, file, fileName);
     if (!completelyWritten(file) || !file.commit())
         throw writeError(fileName, file);
+}
+
+void DocumentWriter::writePdfA(const Document &doc, const QString &fileName, const PdfMetadata &metadata)
+{
+    checkTarget(fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw writeError(fileName, file);
+    paintPdf(doc, file, fileName, &metadata);
+    if (!completelyWritten(file) || !file.commit())
+        throw writeError(fileName, file);
+}
+
+QByteArray DocumentWriter::pdfContentHash(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // the metadata stream is never compressed in a PDF/A file
+    const QByteArray data = file.readAll();
+    const qsizetype start = data.lastIndexOf(ContentHashPrefix);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + qsizetype(sizeof(ContentHashPrefix)) - 1;
+    const qsizetype end = data.indexOf('<', from);
+    const QByteArray hash = end < 0 ? QByteArray() : data.mid(from, end - from);
+    return hash.size() == 64 ? hash : QByteArray();
+}
+
+QByteArray DocumentWriter::contentHash(const Document &doc)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(pageDump(doc, doc.printTimeElements));
+    for (const QImage &image : doc.images) {
+        const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+        hash.addData(QByteArray::number(rgb.width()) + 'x' + QByteArray::number(rgb.height()));
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(rgb.constBits()), rgb.sizeInBytes()));
+    }
+    return hash.result().toHex();
 }
 
 QImage DocumentWriter::renderPage(const Document &doc, int index, double dpi)
@@ -212,6 +335,13 @@ QStringList DocumentWriter::writePng(const Document &doc, const QString &fileNam
 
 QByteArray DocumentWriter::toJson(const Document &doc)
 {
+    return pageDump(doc, {});
+}
+
+namespace {
+
+QByteArray pageDump(const Document &doc, const QStringList &blankElements)
+{
     QByteArray out;
     out.reserve(1024 + doc.pages.size() * 64);
     out.append("{\"report\": ").append(quoted(doc.name)).append(", \"pages\": [");
@@ -231,7 +361,8 @@ QByteArray DocumentWriter::toJson(const Document &doc)
             out.append(", \"y\": ").append(number(r.y()));
             out.append(", \"w\": ").append(number(r.width()));
             out.append(", \"h\": ").append(number(r.height()));
-            out.append(", \"text\": ").append(quoted(item.text()));
+            out.append(", \"text\": ")
+                .append(quoted(blankElements.contains(item.element) ? QString() : item.text()));
             out.append(", \"font\": {\"family\": ").append(quoted(item.font.family));
             out.append(", \"size\": ").append(number(item.font.sizePt));
             out.append(", \"bold\": ").append(item.font.bold ? "true" : "false");
@@ -246,6 +377,8 @@ QByteArray DocumentWriter::toJson(const Document &doc)
     out.append("]}\n");
     return out;
 }
+
+} // namespace
 
 void DocumentWriter::writeJson(const Document &doc, const QString &fileName)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document.h"
+#include "pdfmetadata.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,6 +18,16 @@ public:
     // One PDF page per page, fonts embedded, text extractable. Written to a temporary file beside
     // fileName and renamed over it when complete: a failure leaves an existing file as it was.
     static void writePdf(const Document &doc, const QString &fileName);
+    // The same pages as PDF/A-1b, for archiving: fonts embedded, an sRGB output intent, and XMP metadata
+    // from `metadata`, with the content fingerprint (contentHash()) as the document's identifier
+    // ("dc:identifier"). Written like writePdf().
+    static void writePdfA(const Document &doc, const QString &fileName, const PdfMetadata &metadata);
+    // The content fingerprint written into a PDF/A by writePdfA(), read back from the file; empty when
+    // the file cannot be read or holds none.
+    static QByteArray pdfContentHash(const QString &fileName);
+    // SHA-256 (hex) of what the pages show: every item and image, but not the date and time of
+    // generation. Two generations of unchanged data give the same hash.
+    static QByteArray contentHash(const Document &doc);
     // One image per page at `dpi`, white paper.
     static QImage renderPage(const Document &doc, int index, double dpi);
     // The pages go to the folder "DIR/NAME" for "DIR/NAME.png", as NAME-1.png, NAME-2.png, ...; the

@@ -832,6 +832,15 @@ QString ReportLayout::textOf(const Element &e, Report &owner,
     case Element::Kind::SystemVariable:
         switch (e.systemVariable()) {
         case Element::SystemVariable::PrintDateTime:
+        case Element::SystemVariable::PrintDate:
+            if (!m_doc.printTimeElements.contains(e.name()))
+                m_doc.printTimeElements.append(e.name());
+            break;
+        default:
+            break;
+        }
+        switch (e.systemVariable()) {
+        case Element::SystemVariable::PrintDateTime:
             return m_printTime.toString(e.displayFormat().isEmpty()
                                             ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
                                             : DisplayFormat::qtDatePattern(e.displayFormat()));

@@ -7,9 +7,12 @@
 #include "library/eventhandler.h"
 #include "library/messages.h"
 #include "lookup/panel/filterpanel.h"
+#include "lookup/panel/linecombobox.h"
 #include "lookup/staging/filterstaging.h"
 #include "report/element.h"
 #include "reports/common/datasetpipeline.h"
+#include "reports/common/reportsheet.h"
+#include "reports/common/spreadsheetwriter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -183,4 +186,95 @@ void R08Window::ppSummaryBand5BeforePrint()
 {
     m_dm->PrepararLegendas();
     m_dm->AbrirLegendas();
+}
+
+report::PdfMetadata R08Window::ArchiveMetadata(const report::Document &document) const
+{
+    report::PdfMetadata metadata = TCF_Print_Form7::ArchiveMetadata(document);
+    metadata.company = GetNomeEmpresa();
+    // as the pages head the line: "ID - DESCRICAO"
+    metadata.line = QStringLiteral("%1 - %2").arg(panel->lineKey().toString(),
+                                                  panel->DBLookupComboBoxLinha->currentText());
+    metadata.slaughterDate = panel->slaughterDate();
+    return metadata;
+}
+
+bool R08Window::CanWriteSpreadsheet() const
+{
+    return SpreadsheetWriter::available();
+}
+
+void R08Window::WriteSpreadsheet(const report::Document &document, const QString &fileName) const
+{
+    using Type = ReportSheet::Type;
+    ReportSheet sheet;
+    sheet.title = ArchiveMetadata(document).title;
+    sheet.generatedAt = QDateTime::currentDateTime();
+    sheet.filters = {QStringLiteral("Linha: ") + ArchiveMetadata(document).line,
+                     QStringLiteral("Data de abate: ") +
+                         panel->slaughterDate().toString(QStringLiteral("dd/MM/yyyy"))};
+    for (const auto &[caption, value] :
+         {std::pair{"ppLabel4", "pplblProcedencia"}, std::pair{"ppLabel6", "pplblLote"},
+          std::pair{"ppLabel3", "pplblCamara"}})
+        sheet.filters.append(ReportSheet::readAll(document, QString::fromLatin1(caption)).value(0) +
+                             QLatin1Char(' ') +
+                             ReportSheet::readAll(document, QString::fromLatin1(value)).value(0));
+
+    ReportSheet::DetailLayout rows;
+    rows.rowStart = QStringLiteral("ppShapeLinhaLote");
+    rows.contextColumns = {QStringLiteral("ppDBText20")};
+    rows.contextCaptions = {{QStringLiteral("Câmara"), Type::Text}};
+    rows.rowElements = {QStringLiteral("ppDBTextLinhaLote"),
+                        QStringLiteral("ppDBTextLinhaSeq"),
+                        QStringLiteral("ppDBTextLinhaBanda"),
+                        QStringLiteral("ppDBTextLinhaHabilitacao"),
+                        QStringLiteral("ppDBTextLinhaSisbov"),
+                        QStringLiteral("ppDBTextLinhaMotivo"),
+                        QStringLiteral("ppDBText4")};
+    rows.rowCaptions = {
+        {QStringLiteral("Lote"), Type::Integer},      {QStringLiteral("Seq."), Type::Integer},
+        {QStringLiteral("Banda"), Type::Text},        {QStringLiteral("Habilitação"), Type::Text},
+        {QStringLiteral("SISBOV"), Type::Text},       {QStringLiteral("Motivo Desclassificação"), Type::Text},
+        {QStringLiteral("Conforme Para"), Type::Text}};
+    sheet.detail = ReportSheet::readDetail(document, rows);
+
+    // the chamber totals as the chamber headers print them
+    ReportSheet::Table perChamber;
+    perChamber.title = QStringLiteral("Totais por câmara");
+    QString caption = ReportSheet::readAll(document, QStringLiteral("ppLabel18")).value(0);
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    perChamber.columns = {{QStringLiteral("Câmara"), Type::Text}, {caption, Type::Integer}};
+    for (const QStringList &pair :
+         ReportSheet::readPerContext(document, QStringLiteral("ppDBText20"), QStringLiteral("ppDBText17")))
+        perChamber.rows.append({pair.at(0), ReportSheet::cell(pair.at(1), Type::Integer)});
+    sheet.totals.append(perChamber);
+
+    // the summary table and its totals row
+    ReportSheet::DetailLayout summaryRows;
+    summaryRows.rowStart = QStringLiteral("ppDBTextResumoCamara");
+    summaryRows.rowElements = {
+        QStringLiteral("ppDBTextResumoCamara"),       QStringLiteral("ppDBTextResumoHabilitacao"),
+        QStringLiteral("ppDBTextResumoConformePara"), QStringLiteral("ppDBTextResumoMotivo"),
+        QStringLiteral("ppDBTextResumoTotal"),        QStringLiteral("ppDBTextResumoDesclassificadas"),
+        QStringLiteral("ppDBTextResumoHabilitadas")};
+    summaryRows.rowCaptions = {{QStringLiteral("Câmara"), Type::Text},
+                               {QStringLiteral("Habilitação"), Type::Text},
+                               {QStringLiteral("Conforme Para"), Type::Text},
+                               {QStringLiteral("Motivo Desclassificação"), Type::Text},
+                               {QStringLiteral("Total"), Type::Integer},
+                               {QStringLiteral("Desclassificadas Abate"), Type::Integer},
+                               {QStringLiteral("Habilitadas p/ Exportação"), Type::Integer}};
+    ReportSheet::Table summary = ReportSheet::readDetail(document, summaryRows);
+    summary.title = QStringLiteral("Resumo");
+    const QStringList sums[] = {ReportSheet::readAll(document, QStringLiteral("ppDBCalcTotalCamara")),
+                                ReportSheet::readAll(document, QStringLiteral("ppDBCalcDesclassificados")),
+                                ReportSheet::readAll(document, QStringLiteral("ppDBCalcClassificados"))};
+    if (!sums[0].isEmpty())
+        summary.rows.append({QStringLiteral("Total"), QVariant(), QVariant(), QVariant(),
+                             ReportSheet::cell(sums[0].last(), Type::Integer),
+                             ReportSheet::cell(sums[1].value(sums[1].size() - 1), Type::Integer),
+                             ReportSheet::cell(sums[2].value(sums[2].size() - 1), Type::Integer)});
+    sheet.totals.append(summary);
+    SpreadsheetWriter::write(sheet, fileName);
 }

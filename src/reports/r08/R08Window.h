@@ -29,6 +29,11 @@ public:
     // One run of the report for the pressed button (B_Visualiza or B_Imprime).
     void B_VisualizaClick(QObject *Sender) override;
 
+    // The archived PDF's title, company, line and slaughter date; the spreadsheet of the pages.
+    report::PdfMetadata ArchiveMetadata(const report::Document &document) const override;
+    bool CanWriteSpreadsheet() const override;
+    void WriteSpreadsheet(const report::Document &document, const QString &fileName) const override;
+
     // Report handlers.
     void ppRelBeforePrint();
     void ppHeaderBand2BeforePrint();

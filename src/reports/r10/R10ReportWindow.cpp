@@ -6,10 +6,13 @@
 #include "library/eventhandler.h"
 #include "library/messages.h"
 #include "lookup/panel/filterpanel.h"
+#include "lookup/panel/linecombobox.h"
 #include "lookup/staging/filterstaging.h"
 #include "report/displayformat.h"
 #include "report/element.h"
 #include "reports/common/datasetpipeline.h"
+#include "reports/common/reportsheet.h"
+#include "reports/common/spreadsheetwriter.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -322,4 +325,88 @@ void R10ReportWindow::ppTitleBand5BeforePrint()
 {
     m_dm->CDS_LegendaGeral.setIndexFieldNames(QStringLiteral("descricao"));
     m_dm->CDS_LegendaGeral.first();
+}
+
+report::PdfMetadata R10ReportWindow::ArchiveMetadata(const report::Document &document) const
+{
+    report::PdfMetadata metadata = TCF_Print_Form7::ArchiveMetadata(document);
+    metadata.company = GetNomeEmpresa();
+    // as the pages head the line: "ID - DESCRICAO"
+    metadata.line = QStringLiteral("%1 - %2").arg(panel->lineKey().toString(),
+                                                  panel->DBLookupComboBoxLinha->currentText());
+    metadata.slaughterDate = panel->slaughterDate();
+    return metadata;
+}
+
+bool R10ReportWindow::CanWriteSpreadsheet() const
+{
+    return SpreadsheetWriter::available();
+}
+
+void R10ReportWindow::WriteSpreadsheet(const report::Document &document, const QString &fileName) const
+{
+    using Type = ReportSheet::Type;
+    ReportSheet sheet;
+    sheet.title = ArchiveMetadata(document).title;
+    sheet.generatedAt = QDateTime::currentDateTime();
+    sheet.filters = {QStringLiteral("Linha: ") + ArchiveMetadata(document).line,
+                     QStringLiteral("Data de abate: ") +
+                         panel->slaughterDate().toString(QStringLiteral("dd/MM/yyyy"))};
+    for (const auto &[caption, value] :
+         {std::pair{"ppLabel25", "ppLblProcedencia"}, std::pair{"ppLabel26", "ppLblLote"},
+          std::pair{"ppLabel27", "ppLblCamara"}, std::pair{"ppLabel16", "ppDBText15"}})
+        sheet.filters.append(ReportSheet::readAll(document, QString::fromLatin1(caption)).value(0) +
+                             QLatin1Char(' ') +
+                             ReportSheet::readAll(document, QString::fromLatin1(value)).value(0));
+
+    ReportSheet::DetailLayout rows;
+    rows.rowStart = QStringLiteral("ppShapeLinhaLote");
+    rows.contextColumns = {QStringLiteral("ppDBText8"), QStringLiteral("ppDBText3")};
+    rows.contextCaptions = {{QStringLiteral("Câmara"), Type::Text},
+                            {QStringLiteral("Abertura"), Type::DateTime}};
+    rows.rowElements = {QStringLiteral("ppDBTextLinhaLote"),   QStringLiteral("ppDBTextLinhaSeq"),
+                        QStringLiteral("ppDBTextLinhaBanda"),  QStringLiteral("ppDBTextLinhaHabilitacao"),
+                        QStringLiteral("ppDBTextLinhaSisbov"), QStringLiteral("ppDBTextLinhaPh"),
+                        QStringLiteral("ppDBText24"),          QStringLiteral("ppDBTextLinhaMotivo")};
+    rows.rowCaptions = {{QStringLiteral("Lote"), Type::Integer},
+                        {QStringLiteral("Seq."), Type::Integer},
+                        {QStringLiteral("Banda"), Type::Text},
+                        {QStringLiteral("Habilitação"), Type::Text},
+                        {QStringLiteral("SISBOV"), Type::Text},
+                        {QStringLiteral("pH"), Type::Decimal2},
+                        {QStringLiteral("Conforme Para"), Type::Text},
+                        {QStringLiteral("Motivo Desclassificação"), Type::Text}};
+    sheet.detail = ReportSheet::readDetail(document, rows);
+
+    ReportSheet::Table perChamber;
+    perChamber.title = QStringLiteral("Totais por câmara");
+    perChamber.columns = {{QStringLiteral("Câmara"), Type::Text},
+                          {QStringLiteral("Número de Carcaças na Câmara"), Type::Integer}};
+    for (const QStringList &pair :
+         ReportSheet::readPerContext(document, QStringLiteral("ppDBText8"), QStringLiteral("ppDBText17")))
+        perChamber.rows.append({pair.at(0), ReportSheet::cell(pair.at(1), Type::Integer)});
+    sheet.totals.append(perChamber);
+
+    ReportSheet::Table statusPerChamber;
+    statusPerChamber.title = QStringLiteral("Status por câmara");
+    statusPerChamber.columns = {{QStringLiteral("Câmara"), Type::Text},
+                                {QStringLiteral("Status"), Type::Text},
+                                {QStringLiteral("Quantidade"), Type::Integer}};
+    for (const QStringList &row :
+         ReportSheet::readPairs(document, QStringLiteral("ppDBText1"), QStringLiteral("ppDBText11"),
+                                QStringLiteral("ppDBText8")))
+        statusPerChamber.rows.append({row.at(0), row.at(1), ReportSheet::cell(row.at(2), Type::Integer)});
+    sheet.totals.append(statusPerChamber);
+
+    ReportSheet::Table overall;
+    overall.title = QStringLiteral("Total geral");
+    overall.columns = {{QStringLiteral("Status"), Type::Text}, {QStringLiteral("Quantidade"), Type::Integer}};
+    for (const QStringList &row : ReportSheet::readPairs(document, QStringLiteral("ppDBTextTotalGeralStatus"),
+                                                         QStringLiteral("ppDBTextTotalGeralQuantidade")))
+        overall.rows.append({row.at(0), ReportSheet::cell(row.at(1), Type::Integer)});
+    const QStringList total = ReportSheet::readAll(document, QStringLiteral("ppLblTotalGeral"));
+    if (!total.isEmpty())
+        overall.rows.append({QStringLiteral("Total"), ReportSheet::cell(total.last(), Type::Integer)});
+    sheet.totals.append(overall);
+    SpreadsheetWriter::write(sheet, fileName);
 }

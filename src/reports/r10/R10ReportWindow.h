@@ -27,6 +27,11 @@ public:
 
     ~R10ReportWindow() override;
 
+    // The archived PDF's title, company, line and slaughter date; the spreadsheet of the pages.
+    report::PdfMetadata ArchiveMetadata(const report::Document &document) const override;
+    bool CanWriteSpreadsheet() const override;
+    void WriteSpreadsheet(const report::Document &document, const QString &fileName) const override;
+
     // Today, the first production line and its company's issue-date setting, "Situação" on "Todas".
     void FormShow();
     // One run of the report for the pressed button (B_Visualiza or B_Imprime).
