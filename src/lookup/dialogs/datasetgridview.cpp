@@ -2,59 +2,22 @@
 
 #include "datasettablemodel.h"
 #include "db/dataset.h"
+#include "tickdelegate.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
+#include <QKeyEvent>
+#include <algorithm>
+#include <numeric>
 
 namespace lookup {
-
-namespace {
-
-// Draws the tick box of the tick-box column centred and always in the normal palette, so that the
-// tick stays readable on the highlighted row's dark background.
-class TickDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QVariant state = index.data(Qt::CheckStateRole);
-        if (!state.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        const QVariant background = index.data(Qt::BackgroundRole);
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
-        else if (background.canConvert<QBrush>() && background.value<QBrush>().style() != Qt::NoBrush)
-            painter->fillRect(option.rect, background.value<QBrush>());
-        const QWidget *widget = option.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        QStyleOptionButton box;
-        box.palette = widget ? widget->palette() : QApplication::palette();
-        box.palette.setColor(QPalette::Base, Qt::white);
-        box.palette.setColor(QPalette::Window, Qt::white);
-        box.palette.setColor(QPalette::Text, Qt::black);
-        box.palette.setColor(QPalette::WindowText, Qt::black);
-        const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget);
-        box.rect = QRect(QPoint(0, 0), indicator.size());
-        box.rect.moveCenter(option.rect.center());
-        box.state = QStyle::State_Enabled |
-                    (state.value<Qt::CheckState>() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-    }
-};
-
-} // namespace
 
 DataSetGridView::DataSetGridView(QWidget *parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the dialog's next control, as everywhere else; the arrows move inside the grid.
+    setTabKeyNavigation(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSortIndicatorShown(false);
@@ -101,6 +64,30 @@ void DataSetGridView::setAutoColumnWidth(bool on)
     shareWidth();
 }
 
+void DataSetGridView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        toggleCurrentTick();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataSetGridView::toggleCurrentTick()
+{
+    const int tick = m_model ? m_model->checkColumn() : -1;
+    const QModelIndex current = currentIndex();
+    if (tick < 0 || isColumnHidden(tick) || !current.isValid())
+        return;
+    const QModelIndex box = m_model->index(current.row(), tick);
+    if (!(m_model->flags(box) & Qt::ItemIsUserCheckable))
+        return;
+    const bool ticked = box.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+    m_model->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    if (currentIndex() != current)
+        setCurrentIndex(current);
+}
+
 void DataSetGridView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
@@ -126,11 +113,56 @@ void DataSetGridView::shareWidth()
         rest -= TickColumnWidthPx;
     }
     if (m_autoWidth && !shared.isEmpty() && rest > 0) {
-        const int each = rest / int(shared.size());
-        for (int c : shared)
-            setColumnWidth(c, each);
+        QList<int> needs;
+        for (int c : std::as_const(shared))
+            needs.append(std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)));
+        const QList<int> widths = sharedWidths(needs, rest);
+        for (qsizetype i = 0; i < shared.size(); ++i)
+            setColumnWidth(shared.at(i), widths.at(i));
     }
     m_sizing = false;
+}
+
+QList<int> DataSetGridView::sharedWidths(const QList<int> &needs, int width)
+{
+    const qsizetype count = needs.size();
+    QList<int> widths(count, 0);
+    if (count == 0 || width <= 0)
+        return widths;
+    const qint64 total = std::accumulate(needs.cbegin(), needs.cend(), qint64(0));
+    if (total <= width) {
+        // Everything fits: the room left over goes to the columns in the measure of their contents.
+        int given = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            widths[i] = total > 0 ? int(qint64(needs.at(i)) * width / total) : int(width / count);
+            given += widths.at(i);
+        }
+        widths[count - 1] += width - given;
+        return widths;
+    }
+    // Too little room: a column narrower than an even share keeps its width, and the wide ones share
+    // what is left evenly, so a short code column never takes the room a long name needs.
+    QList<qsizetype> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return needs.at(a) < needs.at(b); });
+    int left = width;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype i = order.at(k);
+        const int even = int(left / (count - k));
+        if (needs.at(i) <= even) {
+            widths[i] = needs.at(i);
+            left -= needs.at(i);
+            continue;
+        }
+        for (qsizetype j = k; j < count; ++j) {
+            const int share = int(left / (count - j));
+            widths[order.at(j)] = share;
+            left -= share;
+        }
+        break;
+    }
+    return widths;
 }
 
 void DataSetGridView::applyVisibility()

@@ -8,7 +8,8 @@ class DataSetTableModel;
 
 // A read-only grid over a DataSetTableModel whose current row is the data set's cursor, both ways:
 // clicking a row moves the cursor, moving the cursor moves the grid. Column visibility follows the
-// model. Clicking a column title emits titleClicked instead of sorting in the view.
+// model. Clicking a column title emits titleClicked instead of sorting in the view. The space bar
+// toggles the tick of the current row whichever of its cells is current; Tab leaves the grid.
 class DataSetGridView : public QTableView
 {
     Q_OBJECT
@@ -21,18 +22,26 @@ public:
     // The tick-box column keeps its width; every column can be resized by dragging its border.
     static constexpr int TickColumnWidthPx = 41;
 
-    // Columns share the grid's width (true) or take the width of their contents (false). Either
-    // way the tick-box column is TickColumnWidthPx wide and the user may drag any border.
+    // Columns share the grid's width by their contents (true) or take the width of their contents
+    // (false). Either way the tick-box column is TickColumnWidthPx wide and the user may drag any
+    // border.
     void setAutoColumnWidth(bool on);
+
+    // The widths of columns that need needs pixels each when they share width pixels: in the
+    // measure of their needs when all fit; otherwise the narrow ones keep theirs and the wide ones
+    // share the rest evenly. The widths add up to width.
+    static QList<int> sharedWidths(const QList<int> &needs, int width);
 
 signals:
     void titleClicked(int column);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void shareWidth();
+    void toggleCurrentTick();
 
     void applyVisibility();
     void followCursor();

@@ -13,7 +13,7 @@ QAction *addNamedAction(QMenu *menu, const QString &text, const QString &name, c
     action->setObjectName(name);
     action->setShortcut(shortcut);
     // The keys themselves are handled once, in the dialog's key handling; the shortcut only labels
-    // the command.
+    // the command, and Enter is labelled "Enter" as the user's keyboard says, both Enter keys working.
     action->setShortcutContext(Qt::WidgetShortcut);
     return action;
 }
@@ -29,13 +29,13 @@ LookupMenus createLookupMenus(QWidget *owner)
                                   QKeySequence(Qt::Key_F3));
     m.PopupMenu1->addSeparator();
     m.OK1 = addNamedAction(m.PopupMenu1, QStringLiteral("OK"), QStringLiteral("OK1"),
-                           QKeySequence(Qt::Key_Return));
+                           QKeySequence(Qt::Key_Enter));
     m.Cancela1 = addNamedAction(m.PopupMenu1, QStringLiteral("Cancela"), QStringLiteral("Cancela1"),
                                 QKeySequence(Qt::Key_Escape));
     m.PopupMenu2 = new QMenu(owner);
     m.PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     m.Localizar1 = addNamedAction(m.PopupMenu2, QStringLiteral("Localizar"), QStringLiteral("Localizar1"),
-                                  QKeySequence(Qt::Key_Return));
+                                  QKeySequence(Qt::Key_Enter));
     return m;
 }
 

@@ -13,15 +13,15 @@ QStringList SearchClause::operators()
 
 QString SearchClause::caseText(const QString &text, CaseMode mode)
 {
-    QString result = text;
-    for (QChar &c : result) {
-        const char16_t u = c.unicode();
-        if (mode == CaseMode::Upper && u >= u'a' && u <= u'z')
-            c = QChar(char16_t(u - (u'a' - u'A')));
-        else if (mode == CaseMode::Lower && u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + (u'a' - u'A')));
+    switch (mode) {
+    case CaseMode::Upper:
+        return text.toUpper();
+    case CaseMode::Lower:
+        return text.toLower();
+    case CaseMode::Identical:
+        break;
     }
-    return result;
+    return text;
 }
 
 QString SearchClause::columnExpression(const QString &fieldName, CaseMode mode)

@@ -40,8 +40,8 @@ public:
         QString value;
     };
 
-    // The typed text as the case mode compares it: only the letters a-z / A-Z change, so accented
-    // letters stay as typed.
+    // The typed text as the case mode compares it, with the full Unicode case mapping, so that
+    // "otávio" finds "OTÁVIO" as UPPER() gives it on the plant's database and on the embedded one.
     static QString caseText(const QString &text, CaseMode mode);
     // The searched column as the case mode compares it: UPPER("x"), LOWER("x") or "x".
     static QString columnExpression(const QString &fieldName, CaseMode mode);

@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -55,13 +56,21 @@ R10ReportWindow::R10ReportWindow(const QString &reportName, QWidget *parent)
     m_situacao = new QButtonGroup(rgSituacao);
     const QString itens[] = {QStringLiteral("Conforme"), QStringLiteral("Não Conforme"),
                              QStringLiteral("Todas")};
+    QWidget *anterior = panel->edtCamara;
     for (int i = 0; i < 3; ++i) {
         auto *item = new QRadioButton(itens[i], rgSituacao);
         item->setGeometry(8, 17 + i * 20, 180, 18);
         m_situacao->addButton(item, i);
+        setTabOrder(anterior, item);
+        anterior = item;
     }
+    // Like any radio group, "Situação" is one Tab stop, on its checked item; from there the arrows
+    // move the choice (eventFilter).
+    connect(m_situacao, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            situacaoFocoNoMarcado();
+    });
     m_situacao->button(2)->setChecked(true);
-    setTabOrder(panel->edtCamara, m_situacao->button(0));
 
     EventoImprimeFilho = [this](QObject *Sender) { B_VisualizaClick(Sender); };
 
@@ -138,6 +147,47 @@ void R10ReportWindow::setRgSituacaoItemIndex(int index)
 {
     if (QAbstractButton *item = m_situacao->button(index))
         item->setChecked(true);
+}
+
+void R10ReportWindow::situacaoFocoNoMarcado()
+{
+    for (QAbstractButton *item : m_situacao->buttons()) {
+        const bool marcado = item->isChecked();
+        item->setFocusPolicy(marcado ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+bool R10ReportWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window filters every event of the application (its key rule): only the items of
+    // "Situação" are looked at here.
+    auto *item = qobject_cast<QAbstractButton *>(watched);
+    if (!item || !m_situacao || m_situacao->id(item) < 0)
+        return TCF_Print_Form7::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        // The arrows walk the choices round, as in the plant's other radio groups: up and left to
+        // the one before, down and right to the one after; the choice moves with the focus.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        int step = 0;
+        if (!(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left)
+                step = -1;
+            else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right)
+                step = 1;
+        }
+        if (step != 0) {
+            const int count = int(m_situacao->buttons().size());
+            QAbstractButton *next = m_situacao->button((m_situacao->id(item) + step + count) % count);
+            next->click();
+            next->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // An item that took the focus without being checked (a press dragged off it) gives the Tab
+        // stop back to the checked one when the focus leaves.
+        situacaoFocoNoMarcado();
+    }
+    return TCF_Print_Form7::eventFilter(watched, event);
 }
 
 R10DataModule::Filtros R10ReportWindow::filtrosDaExecucao() const

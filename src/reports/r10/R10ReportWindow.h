@@ -7,6 +7,7 @@
 #include "report/report.h"
 
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <memory>
 
@@ -81,8 +82,10 @@ protected:
     // Joins the handlers to the bands and elements once the version's layout is complete.
     void connectHandlers();
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void situacaoFocoNoMarcado();
     R10DataModule::Filtros filtrosDaExecucao() const;
 
     std::unique_ptr<R10DataModule> m_dm;
@@ -90,7 +93,7 @@ private:
         m_legendaGeral, m_legendaAnomalias;
     report::Report m_ppRelatorio;
     R10PageLayout::VersionParts m_parts;
-    QButtonGroup *m_situacao = nullptr;
+    QPointer<QButtonGroup> m_situacao;
     R10DataModule::Filtros m_execucao; // the values of the run being printed
     // Status rows already counted into the grand totals in this generation (chamber, row): a row
     // printed again (a page laid out twice) never counts twice.

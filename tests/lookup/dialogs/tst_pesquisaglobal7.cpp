@@ -4,6 +4,7 @@
 #include "lookupfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -53,6 +54,7 @@ private slots:
     void failedSearchIsReportedAndDialogStays();
     void failingStatementReachesCaller();
     void searchStateCarriesOver();
+    void menusSayEnter();
 
 private:
     template <typename T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
@@ -135,8 +137,14 @@ void tst_PesquisaGlobal7::searchOutcome_data()
         << 1 << 4 << QByteArray("RadioMaiuscula") << "XX" << QStringList{} << stillOpen;
     QTest::newRow("containing nothing leaves out nulls")
         << 3 << 3 << QByteArray("RadioIdentico") << "" << QStringList{"CHI", "HIL", "UE"} << stillOpen;
-    QTest::newRow("upper mode turns only a-z: ção misses")
-        << 2 << 3 << QByteArray("RadioMaiuscula") << "ção" << QStringList{} << stillOpen;
+    QTest::newRow("upper mode maps accented letters: ção finds Exportação")
+        << 2 << 3 << QByteArray("RadioMaiuscula") << "ção" << QStringList{"EXP"}
+        << QVariant(QStringLiteral("EXP"));
+    QTest::newRow("upper mode: rússia finds Rússia") << 2 << 1 << QByteArray("RadioMaiuscula") << "rússia"
+                                                     << QStringList{"RUS"} << QVariant(QStringLiteral("RUS"));
+    QTest::newRow("lower mode maps accented letters: UNIÃO finds União")
+        << 2 << 1 << QByteArray("RadioMinuscula") << "UNIÃO EURO" << QStringList{"UE"}
+        << QVariant(QStringLiteral("UE"));
     QTest::newRow("identical mode finds ção as typed")
         << 2 << 3 << QByteArray("RadioIdentico") << "ção" << QStringList{"EXP"}
         << QVariant(QStringLiteral("EXP"));
@@ -406,6 +414,12 @@ void tst_PesquisaGlobal7::searchStateCarriesOver()
     QVERIFY(identical);
     QVERIFY(searchEnabled);
     QCOMPARE(result, QVariant(QStringLiteral("CHI")));
+}
+
+void tst_PesquisaGlobal7::menusSayEnter()
+{
+    QCOMPARE(m_dialog->OK1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Enter"));
+    QCOMPARE(m_dialog->Localizar1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Enter"));
 }
 
 QTEST_MAIN(tst_PesquisaGlobal7)

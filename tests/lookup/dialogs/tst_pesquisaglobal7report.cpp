@@ -1,15 +1,21 @@
 #include "db/error.h"
 #include "library/messages.h"
 #include "lookup/dialogs/C_PesquisaGlobal7Report.h"
+#include "lookup/dialogs/datasetgridview.h"
+#include "lookup/dialogs/tickdelegate.h"
 #include "lookupfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 
 using library::Messages;
 
@@ -22,6 +28,10 @@ const QString Destinations = QStringLiteral(
 // Without an active-flag column anywhere, as the lot picker's.
 const QString WithoutActiveFlag = QStringLiteral("select 0 SEL, SIGLA \"Sequência\", DESCRICAO \"Propriedade "
                                                  "Rural\" from ORVEN_PEC.DESTINO_ABATE order by PRIORIDADE");
+// As the lot picker's: a short sequence and the lot's owner and farm.
+const QString Lots = QStringLiteral(
+    "select 0 SEL, SIGLA \"Sequência\", '( ' || SIGLA || ' ) OTÁVIO ALMEIDA MARTINS - FAZENDA BOA VISTA' "
+    "\"Propriedade Rural\" from ORVEN_PEC.DESTINO_ABATE order by PRIORIDADE");
 
 bool isReset(const TParametrosPesquisa &p)
 {
@@ -57,6 +67,17 @@ private slots:
     void failureInsideOpenEndsQuietly();
     void singleSelectionReturnsCurrentRow();
     void gridFitsTheTickColumnAndLetsColumnsResize();
+    void tickBoxReactsWhereItIsDrawn_data();
+    void tickBoxReactsWhereItIsDrawn();
+    void spaceTogglesTheCurrentRow_data();
+    void spaceTogglesTheCurrentRow();
+    void tabLeavesTheGridArrowsMoveInside();
+    void searchMapsAccentedLetters_data();
+    void searchMapsAccentedLetters();
+    void lotColumnsShareTheWidthByContent();
+    void sharedWidths_data();
+    void sharedWidths();
+    void menusSayEnter();
 
 private:
     template <typename T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
@@ -68,6 +89,13 @@ private:
         m_dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
         whileShown(m_dialog.get(), std::move(step));
         m_result = m_dialog->Open();
+    }
+    QTableView *grid() { return child<QTableView>("cxGrid1"); }
+    // Brings the dialog to the front, so that keys reach its focused control.
+    void activate()
+    {
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     }
     void tick(int row)
     {
@@ -447,6 +475,243 @@ void tst_PesquisaGlobal7Report::gridFitsTheTickColumnAndLetsColumnsResize()
     QVERIFY2(operatorWidth >= operatorNeeds,
              qPrintable(QStringLiteral("%1 < %2").arg(operatorWidth).arg(operatorNeeds)));
     QVERIFY(!findButtonFocusable);
+}
+
+void tst_PesquisaGlobal7Report::tickBoxReactsWhereItIsDrawn_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("ticks");
+    QTest::newRow("box centre ticks") << "centre" << QStringList{"0", "1", "0", "0"};
+    QTest::newRow("box right half ticks") << "right" << QStringList{"0", "1", "0", "0"};
+    QTest::newRow("box left half ticks") << "left" << QStringList{"0", "1", "0", "0"};
+    QTest::newRow("beside the box nothing") << "beside" << QStringList{"0", "0", "0", "0"};
+}
+
+// The clicks land where the grid draws the box, measured with the delegate that paints it.
+void tst_PesquisaGlobal7Report::tickBoxReactsWhereItIsDrawn()
+{
+    QFETCH(QString, where);
+    QFETCH(QStringList, ticks);
+    QStringList afterOne;
+    QStringList afterTwo;
+    int current = 0;
+    openDestinations([&] {
+        const QRect cell = grid()->visualRect(m_dialog->DataSource1.index(1, 0));
+        const QRect box = lookup::TickDelegate::boxRect(cell, grid());
+        QVERIFY2(cell.contains(box), "the box is drawn inside its cell");
+        QPoint at = box.center();
+        if (where == QLatin1String("right"))
+            at.setX(box.right() - 1);
+        else if (where == QLatin1String("left"))
+            at.setX(box.left() + 1);
+        else if (where == QLatin1String("beside"))
+            at.setX(box.right() + 4);
+        QVERIFY(cell.contains(at));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
+        afterOne = column(0);
+        current = m_dialog->cdsMain.recNo();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
+        afterTwo = column(0);
+    });
+    QCOMPARE(afterOne, ticks);
+    QCOMPARE(afterTwo, (QStringList{"0", "0", "0", "0"}));
+    QCOMPARE(current, 2);
+}
+
+void tst_PesquisaGlobal7Report::spaceTogglesTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("after a click on the row's text") << "click";
+    QTest::newRow("after Tab into the grid and an arrow to the text") << "tab";
+    QTest::newRow("on the tick cell") << "tick";
+}
+
+void tst_PesquisaGlobal7Report::spaceTogglesTheCurrentRow()
+{
+    QFETCH(QString, how);
+    QStringList ticked;
+    QStringList unticked;
+    QModelIndex before;
+    QModelIndex afterOne;
+    QModelIndex afterTwo;
+    openDestinations([&] {
+        activate();
+        if (how == QLatin1String("click")) {
+            const QRect text = grid()->visualRect(m_dialog->DataSource1.index(2, 2));
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, text.center());
+        } else {
+            auto *last = child<QRadioButton>("RadioIdentico");
+            last->setFocus();
+            QTest::keyClick(last, Qt::Key_Tab);
+            QTRY_VERIFY(grid()->hasFocus());
+            QTest::keyClick(grid(), Qt::Key_Down);
+            QTest::keyClick(grid(), Qt::Key_Down);
+            if (how == QLatin1String("tab"))
+                QTest::keyClick(grid(), Qt::Key_Right);
+        }
+        before = grid()->currentIndex();
+        QTest::keyClick(grid(), Qt::Key_Space);
+        ticked = column(0);
+        afterOne = grid()->currentIndex();
+        QTest::keyClick(grid(), Qt::Key_Space);
+        unticked = column(0);
+        afterTwo = grid()->currentIndex();
+    });
+    QCOMPARE(before.row(), 2);
+    QCOMPARE(ticked, (QStringList{"0", "0", "1", "0"}));
+    QCOMPARE(unticked, (QStringList{"0", "0", "0", "0"}));
+    QCOMPARE(afterOne, before);
+    QCOMPARE(afterTwo, before);
+}
+
+void tst_PesquisaGlobal7Report::tabLeavesTheGridArrowsMoveInside()
+{
+    QPoint afterDown;
+    bool focusedAfterDown = false;
+    QWidget *afterTab = nullptr;
+    QWidget *afterBacktab = nullptr;
+    QPoint afterLeaving;
+    openDestinations([&] {
+        activate();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(m_dialog->DataSource1.index(0, 1)).center());
+        QTest::keyClick(grid(), Qt::Key_Down);
+        afterDown = QPoint(grid()->currentIndex().column(), grid()->currentIndex().row());
+        focusedAfterDown = grid()->hasFocus();
+        QTest::keyClick(grid(), Qt::Key_Tab);
+        afterTab = QApplication::focusWidget();
+        grid()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(grid(), Qt::Key_Backtab);
+        afterBacktab = QApplication::focusWidget();
+        afterLeaving = QPoint(grid()->currentIndex().column(), grid()->currentIndex().row());
+    });
+    QCOMPARE(afterDown, QPoint(1, 1));
+    QVERIFY(focusedAfterDown);
+    QVERIFY(afterTab && afterTab != grid() && afterTab->window() == m_dialog.get());
+    QVERIFY(afterBacktab && afterBacktab != grid() && afterBacktab->window() == m_dialog.get());
+    QCOMPARE(afterLeaving, afterDown);
+}
+
+void tst_PesquisaGlobal7Report::searchMapsAccentedLetters_data()
+{
+    QTest::addColumn<QByteArray>("caseMode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<std::optional<QStringList>>("result");
+    const QString upper = QStringLiteral("WHERE UPPER(\"Descrição\") LIKE :VALOR");
+    const QString lower = QStringLiteral("WHERE LOWER(\"Descrição\") LIKE :VALOR");
+    QTest::newRow("upper case: otávio finds OTÁVIO")
+        << QByteArray("RadioMaiuscula") << "otávio" << upper << "%OTÁVIO%"
+        << std::optional<QStringList>(QStringList{"OAM"});
+    QTest::newRow("upper case: ç and ã map as well")
+        << QByteArray("RadioMaiuscula") << "exportação" << upper << "%EXPORTAÇÃO%"
+        << std::optional<QStringList>(QStringList{"EXP"});
+    QTest::newRow("lower case: OTÁVIO finds Otávio")
+        << QByteArray("RadioMinuscula") << "OTÁVIO" << lower << "%otávio%"
+        << std::optional<QStringList>(QStringList{"OAM"});
+    QTest::newRow("identical keeps the case as typed")
+        << QByteArray("RadioIdentico") << "otávio" << QStringLiteral("WHERE \"Descrição\" LIKE :VALOR")
+        << "%otávio%" << std::optional<QStringList>();
+}
+
+void tst_PesquisaGlobal7Report::searchMapsAccentedLetters()
+{
+    QFETCH(QByteArray, caseMode);
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    QFETCH(QString, bound);
+    QFETCH(std::optional<QStringList>, result);
+    m_fixture->plant->destination(QStringLiteral("OAM"), QStringLiteral("OTÁVIO ALMEIDA MARTINS"));
+    QStringList lines;
+    QString value;
+    openDestinations([&] {
+        m_dialog->findChild<QRadioButton *>(QLatin1String(caseMode))->setChecked(true);
+        child<QLineEdit>("Word_Search")->setText(typed);
+        child<QToolButton>("B_Localiza")->click();
+        lines = m_dialog->query.sql();
+        value = m_dialog->query.boundValue(lookup::SearchClause::ValueParameter).toString();
+    });
+    QVERIFY(m_messages->texts().isEmpty());
+    QCOMPARE(lines.mid(3, 3),
+             (QStringList{lookup::SearchClause::WhereMarker, line, lookup::SearchClause::OrderByMarker}));
+    QCOMPARE(value, bound);
+    QCOMPARE(m_result, result);
+}
+
+// The lot picker: a short "Sequência" and a long "Propriedade Rural" share the grid by what they
+// hold; a cell still too narrow shows its whole text as a tooltip, one that fits shows none.
+void tst_PesquisaGlobal7Report::lotColumnsShareTheWidthByContent()
+{
+    int sequence = 0;
+    int property = 0;
+    QString wholeTip;
+    int shared = 0;
+    QString cutTip;
+    bool tipOnWholeCell = true;
+    openDestinations(
+        [&] {
+            auto *g = qobject_cast<lookup::DataSetGridView *>(grid());
+            QVERIFY(g);
+            sequence = g->columnWidth(1);
+            property = g->columnWidth(2);
+            shared = g->viewport()->width() - lookup::DataSetGridView::TickColumnWidthPx;
+            const auto tipAt = [&](int column) {
+                const QPoint at = g->visualRect(m_dialog->DataSource1.index(0, column)).center();
+                QHelpEvent help(QEvent::ToolTip, at, g->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(g->viewport(), &help);
+                return QToolTip::isVisible() ? QToolTip::text() : QString();
+            };
+            wholeTip = tipAt(2);
+            tipOnWholeCell = !tipAt(1).isEmpty();
+
+            // The last column stretches to the grid's edge: narrowing it means widening the other.
+            g->setColumnWidth(1, shared - 80);
+            cutTip = tipAt(2);
+            tipAt(1);
+            QTRY_VERIFY(!QToolTip::isVisible());
+            m_dialog->B_CancelaClick();
+        },
+        Lots);
+    QVERIFY2(wholeTip.isEmpty(), "the farm's name is not cut");
+    QVERIFY2(sequence < property, qPrintable(QStringLiteral("%1 >= %2").arg(sequence).arg(property)));
+    QCOMPARE(sequence + property, shared);
+    QCOMPARE(cutTip, QStringLiteral("( UE ) OTÁVIO ALMEIDA MARTINS - FAZENDA BOA VISTA"));
+    QVERIFY(!tipOnWholeCell);
+}
+
+void tst_PesquisaGlobal7Report::sharedWidths_data()
+{
+    QTest::addColumn<QList<int>>("needs");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("all fit: room shared in measure") << QList<int>{50, 150} << 400 << QList<int>{100, 300};
+    QTest::newRow("too little: the narrow one keeps its width")
+        << QList<int>{60, 500} << 400 << QList<int>{60, 340};
+    QTest::newRow("too little: the wide ones share evenly")
+        << QList<int>{500, 60, 300} << 400 << QList<int>{170, 60, 170};
+    QTest::newRow("none fits an even share") << QList<int>{300, 301} << 201 << QList<int>{100, 101};
+}
+
+void tst_PesquisaGlobal7Report::sharedWidths()
+{
+    QFETCH(QList<int>, needs);
+    QFETCH(int, width);
+    QFETCH(QList<int>, widths);
+    QCOMPARE(lookup::DataSetGridView::sharedWidths(needs, width), widths);
+}
+
+void tst_PesquisaGlobal7Report::menusSayEnter()
+{
+    const auto label = [](const QAction *action) {
+        return action->shortcut().toString(QKeySequence::NativeText);
+    };
+    QCOMPARE(label(m_dialog->Pesquisar1), QStringLiteral("F3"));
+    QCOMPARE(label(m_dialog->OK1), QStringLiteral("Enter"));
+    QCOMPARE(label(m_dialog->Cancela1), QStringLiteral("Esc"));
+    QCOMPARE(label(m_dialog->Localizar1), QStringLiteral("Enter"));
+    QVERIFY(m_dialog->PopupMenu1->actions().contains(m_dialog->OK1));
+    QVERIFY(m_dialog->PopupMenu2->actions().contains(m_dialog->Localizar1));
 }
 
 QTEST_MAIN(tst_PesquisaGlobal7Report)
