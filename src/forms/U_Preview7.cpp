@@ -18,6 +18,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QSplitter>
@@ -211,8 +212,21 @@ void TCF_Preview7::NumEdit1Enter()
         return;
     qCDebug(lcForms) << "generating the report for the preview";
     m_generation = m_start();
+    showWorkBeforeTheFirstPage();
     // the queries and the first page now; the other pages step by step from the event loop
     generationStep();
+}
+
+void TCF_Preview7::showWorkBeforeTheFirstPage()
+{
+    // The first page waits for the report's own queries: the strip says so at once. It is painted
+    // here and now, without giving way to events, so nothing else runs before the first page.
+    L_Progresso->setText(QStringLiteral("Gerando o relatório…"));
+    L_Progresso->show();
+    B_Cancelar->show();
+    if (QLayout *strip = ui->Panel1->layout())
+        strip->activate();
+    ui->Panel1->repaint();
 }
 
 void TCF_Preview7::generationStep()

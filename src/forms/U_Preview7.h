@@ -140,6 +140,7 @@ private:
     // One step of the generation on screen; throws what the report throws (the generation is then
     // dropped).
     void generationStep();
+    void showWorkBeforeTheFirstPage();
     void endGeneration();
     // The status strip: the viewer's page status, and that the report was interrupted.
     void showStatus();
