@@ -5,6 +5,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QStringList>
 
@@ -95,8 +96,17 @@ void Connection::open()
     m_open = true;
     qCDebug(lcDb) << "connected" << m_connectionName << "with" << driver;
     // The session script may fail half-way; the connection stays open, as the plant's session does.
-    if (m_afterConnect)
+    if (m_afterConnect) {
+        // the session script is not stopped half-way by a run's hook
+        const QScopedValueRollback inScript(m_inSessionScript, true);
         m_afterConnect(*this);
+    }
+}
+
+void Connection::aboutToRunStatement()
+{
+    if (m_beforeStatement && !m_inSessionScript)
+        m_beforeStatement();
 }
 
 void Connection::close()

@@ -46,6 +46,15 @@ public:
     // Runs on every physical connect, after the backend's session set-up.
     void setAfterConnect(AfterConnect hook) { m_afterConnect = std::move(hook); }
 
+    // Runs before each statement of this session starts, except those of the session script, so that
+    // a window can show it is busy and stop a run between two statements (the hook throws; the
+    // statement then does not run). An empty hook removes it.
+    using BeforeStatement = std::function<void()>;
+    void setBeforeStatement(BeforeStatement hook) { m_beforeStatement = std::move(hook); }
+    const BeforeStatement &beforeStatement() const { return m_beforeStatement; }
+    // Called by the queries as a statement is about to run.
+    void aboutToRunStatement();
+
     // Connects unless already open. A driver failure throws db::Error with the driver's text and
     // leaves the connection closed; a failure of the after-connect hook propagates with the
     // connection left open.
@@ -65,6 +74,8 @@ private:
 
     QList<QPair<QString, QString>> m_params;
     AfterConnect m_afterConnect;
+    BeforeStatement m_beforeStatement;
+    bool m_inSessionScript = false;
     QString m_connectionName;
     QSqlDatabase m_database;
     std::unique_ptr<Backend> m_backend;

@@ -120,6 +120,7 @@ std::optional<StatementCache::Lease> runStatements(Connection &connection, const
                                                    const QHash<QString, QVariant> &bindings,
                                                    const Query &origin)
 {
+    connection.aboutToRunStatement();
     connection.open();
     const Backend &backend = connection.backend();
     const QString statementLine = firstLine(lines);

@@ -2,20 +2,71 @@
 
 #include "U_Preview7.h"
 #include "formslogging.h"
+#include "library/U_Global_Library.h"
 #include "library/eventhandler.h"
 #include "library/formlook.h"
+#include "printprogress.h"
 #include "report/documentwriter.h"
 #include "report/generation.h"
 #include "report/report.h"
 #include "report/reporterror.h"
-#include "report/viewer/printdocument.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// Thrown by the statement hook when the user stopped the run; caught by the click guard alone, so
+// nothing in between (a handler that forgives a database error) can take it for one.
+struct QueriesCancelled
+{
+};
+
+// While the window takes its events between two statements of a run: the click on "Cancelar" passes,
+// and so do painting and timers; input to anything else and closing a window wait for the run's end.
+class RunInputFilter : public QObject
+{
+public:
+    explicit RunInputFilter(QWidget *cancel) : m_cancel(cancel) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // a window hands the click on to the widget under it, where it is judged
+            return !watched->isWindowType() && watched != m_cancel;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_cancel;
+};
+
+} // namespace
 
 TCF_Print_Form7::TCF_Print_Form7(QWidget *parent) : TCF_Global_Form7(parent)
 {
@@ -44,6 +95,25 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget *parent) : TCF_Global_Form7(parent)
             library::EventHandler::wrap(this, [this] { GuardClick(B_Imprime, EventoImprimeFilho); }));
     connect(B_Sair, &QToolButton::clicked, this,
             library::EventHandler::wrap(this, [this] { B_SairClick(B_Sair); }));
+
+    auto *stretch = new QWidget(ToolBar1());
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar1()->addWidget(stretch);
+    L_Consulta = new QLabel(QStringLiteral("Consultando o banco de dados…"), ToolBar1());
+    L_Consulta->setObjectName(QStringLiteral("L_Consulta"));
+    QFont bold = L_Consulta->font();
+    bold.setBold(true);
+    L_Consulta->setFont(bold);
+    m_consultaAction = ToolBar1()->addWidget(L_Consulta);
+    B_CancelarConsulta = new QToolButton(ToolBar1());
+    B_CancelarConsulta->setObjectName(QStringLiteral("B_CancelarConsulta"));
+    B_CancelarConsulta->setText(QStringLiteral("Cancelar"));
+    B_CancelarConsulta->setToolTip(QStringLiteral("Parar a consulta ao banco de dados"));
+    B_CancelarConsulta->setFocusPolicy(Qt::NoFocus);
+    B_CancelarConsulta->setFixedHeight(26);
+    m_cancelarAction = ToolBar1()->addWidget(B_CancelarConsulta);
+    connect(B_CancelarConsulta, &QToolButton::clicked, this, [this] { cancelQueries(); });
+    setQueryStatusVisible(false);
 }
 
 TCF_Print_Form7::~TCF_Print_Form7() = default;
@@ -88,9 +158,78 @@ void TCF_Print_Form7::GuardClick(QObject *Sender, const ClickHandler &handler)
         return;
     }
     m_botaoClicado = true;
-    const auto reset = qScopeGuard([this] { m_botaoClicado = false; });
-    if (handler)
+    const auto reset = qScopeGuard([this] {
+        m_botaoClicado = false;
+        m_querying = false;
+        if (Global_Library)
+            Global_Library->DBXConnection.setBeforeStatement({});
+        setQueryStatusVisible(false);
+    });
+    if (!handler)
+        return;
+    beginQueries();
+    try {
         handler(Sender);
+    } catch (const QueriesCancelled &) {
+        qCDebug(lcForms) << "run of" << (Sender ? Sender->objectName() : QString()) << "stopped by the user";
+    }
+}
+
+void TCF_Print_Form7::beginQueries()
+{
+    m_querying = true;
+    m_queriesCancelled = false;
+    setQueryStatusVisible(true);
+    if (Global_Library)
+        Global_Library->DBXConnection.setBeforeStatement([this] { betweenStatements(); });
+}
+
+void TCF_Print_Form7::endQueries()
+{
+    if (!m_querying)
+        return;
+    // a click on "Cancelar" during the last statement counts as well
+    takeEventsBetweenStatements();
+    m_querying = false;
+    if (Global_Library)
+        Global_Library->DBXConnection.setBeforeStatement({});
+    setQueryStatusVisible(false);
+    if (m_queriesCancelled)
+        throw QueriesCancelled();
+}
+
+void TCF_Print_Form7::cancelQueries()
+{
+    if (m_querying)
+        m_queriesCancelled = true;
+}
+
+void TCF_Print_Form7::betweenStatements()
+{
+    // a statement run by something the events started (another window's timer) does not nest
+    if (m_inStatementEvents)
+        return;
+    takeEventsBetweenStatements();
+    if (m_queriesCancelled)
+        throw QueriesCancelled();
+}
+
+void TCF_Print_Form7::takeEventsBetweenStatements()
+{
+    const QScopedValueRollback nested(m_inStatementEvents, true);
+    RunInputFilter filter(B_CancelarConsulta);
+    qApp->installEventFilter(&filter);
+    const auto removeFilter = qScopeGuard([&filter] { qApp->removeEventFilter(&filter); });
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TCF_Print_Form7::setQueryStatusVisible(bool visible)
+{
+    // the toolbar follows its actions at its next layout; the status must change now
+    m_consultaAction->setVisible(visible);
+    m_cancelarAction->setVisible(visible);
+    L_Consulta->setVisible(visible);
+    B_CancelarConsulta->setVisible(visible);
 }
 
 TCF_Print_Form7::Device TCF_Print_Form7::deviceFor(QObject *Sender) const
@@ -114,13 +253,15 @@ void TCF_Print_Form7::PrintReport(QObject *Sender, const ReportGenerator &genera
 
 void TCF_Print_Form7::PrintReport(QObject *Sender, const GenerationFactory &start)
 {
+    // the queries of the run are over; laying out the pages gives way to no events
+    endQueries();
     switch (deviceFor(Sender)) {
     case Device::Screen:
         Preview(start);
         return;
     case Device::Printer:
         m_lastDocument = start()->run(m_progress);
-        report::printDocumentWithDialog(m_lastDocument, this);
+        PrintProgress::printWithDialog(m_lastDocument, this);
         return;
     case Device::File:
         m_lastDocument = start()->run(m_progress);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QLabel;
 class QToolButton;
 
 namespace report {
@@ -98,7 +100,24 @@ public:
     QToolButton *B_Imprime = nullptr;
     QToolButton *B_Sair = nullptr;
 
+    // While a run handler queries the database, before its pages are laid out: the toolbar says
+    // "Consultando o banco de dados…" and offers "Cancelar", which stops the run once the statement
+    // that is running ends (nothing is shown then, no message). Between two statements the window
+    // gets its events (painting, the click on "Cancelar"); every other click and key, and closing,
+    // waits until the run is over. The pages' layout never gives way to events.
+    bool isQuerying() const { return m_querying; }
+    void cancelQueries();
+    QLabel *L_Consulta = nullptr;
+    QToolButton *B_CancelarConsulta = nullptr;
+
 private:
+    void beginQueries();
+    // Ends the query phase; throws the run's cancellation when "Cancelar" came after the last statement.
+    void endQueries();
+    void betweenStatements();
+    void takeEventsBetweenStatements();
+    void setQueryStatusVisible(bool visible);
+
     QToolButton *addButton(const QString &name, const QString &caption, const QString &hint);
     void writeFile(const report::Document &document) const;
 
@@ -107,4 +126,9 @@ private:
     bool m_pdfA = false;
     Progress m_progress;
     report::Document m_lastDocument;
+    bool m_querying = false;
+    bool m_queriesCancelled = false;
+    bool m_inStatementEvents = false;
+    QAction *m_consultaAction = nullptr;
+    QAction *m_cancelarAction = nullptr;
 };

@@ -9,10 +9,10 @@
 #include "library/modalwindow.h"
 #include "previewsearchbar.h"
 #include "previewsidepanel.h"
+#include "printprogress.h"
 #include "report/documentwriter.h"
 #include "report/generation.h"
 #include "report/report.h"
-#include "report/viewer/printdocument.h"
 #include "report/viewer/viewer.h"
 #include "ui_U_Preview7.h"
 
@@ -21,6 +21,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QSplitter>
@@ -183,7 +184,7 @@ void TCF_Preview7::setReport(const ReportGenerator &generate)
 void TCF_Preview7::closeEvent(QCloseEvent *event)
 {
     // closing stops the generation: nothing runs on behind a closed window
-    cancelGeneration();
+    endGeneration();
     QWidget::closeEvent(event);
 }
 
@@ -198,6 +199,7 @@ void TCF_Preview7::FormShow()
 {
     Executed = false;
     m_inPageBox = false;
+    m_interruptedPages = 0;
     {
         // The viewer already zooms to the page width: selecting the entry must not apply it again.
         const QSignalBlocker blocker(AdrockComboBox1);
@@ -208,12 +210,27 @@ void TCF_Preview7::FormShow()
 
 void TCF_Preview7::NumEdit1Enter()
 {
-    if (Executed || isGenerating() || !m_start)
+    // A report stopped with "Cancelar" keeps its pages: coming back to the page box (after a zoom, a
+    // search, a click on the viewer) must not lay it out again.
+    if (Executed || isGenerating() || isInterrupted() || !m_start)
         return;
     qCDebug(lcForms) << "generating the report for the preview";
     m_generation = m_start();
+    showWorkBeforeTheFirstPage();
     // the queries and the first page now; the other pages step by step from the event loop
     generationStep();
+}
+
+void TCF_Preview7::showWorkBeforeTheFirstPage()
+{
+    // The first page waits for the report's own queries: the strip says so at once. It is painted
+    // here and now, without giving way to events, so nothing else runs before the first page.
+    L_Progresso->setText(QStringLiteral("Gerando o relatório…"));
+    L_Progresso->show();
+    B_Cancelar->show();
+    if (QLayout *strip = ui->Panel1->layout())
+        strip->activate();
+    ui->Panel1->repaint();
 }
 
 void TCF_Preview7::generationStep()
@@ -228,8 +245,10 @@ void TCF_Preview7::generationStep()
         endGeneration();
         throw;
     }
-    if (first)
-        ppViewer1->clear(); // pages of a stopped run give way to this one's
+    if (first) {
+        ppViewer1->clear(); // pages of a failed run give way to this one's
+        m_interruptedPages = 0;
+    }
     if (finished) {
         const report::Document document = m_generation->takeDocument();
         endGeneration();
@@ -259,8 +278,44 @@ void TCF_Preview7::cancelGeneration()
 {
     if (!isGenerating())
         return;
-    qCDebug(lcForms) << "generation stopped after" << m_generation->pagesDone() << "pages";
+    const int pages = m_generation->pagesDone();
+    qCDebug(lcForms) << "generation stopped after" << pages << "pages";
+    const report::Document shown = m_generation->pages();
     endGeneration();
+    if (pages == 0)
+        return;
+    m_interruptedPages = pages;
+    // No more pages are coming: the viewer counts the ones it has, and the strip says why.
+    ppViewer1->updateDocument(shown, true);
+    showStatus();
+}
+
+bool TCF_Preview7::confirmPartialOutput(PartialOutput output)
+{
+    if (!isInterrupted())
+        return true;
+    const QString verb =
+        output == PartialOutput::Print ? QStringLiteral("imprimir") : QStringLiteral("salvar");
+    const QString pages = m_interruptedPages == 1
+                              ? QStringLiteral("a página gerada")
+                              : QStringLiteral("as %1 páginas geradas").arg(m_interruptedPages);
+    return library::Messages::question(
+        QStringLiteral("O relatório foi interrompido; %1 só %2?").arg(verb, pages), this);
+}
+
+void TCF_Preview7::showStatus()
+{
+    QString text = ppViewer1->statusText();
+    if (isInterrupted()) {
+        const QString note =
+            m_interruptedPages == 1
+                ? QStringLiteral("Relatório interrompido: 1 página gerada")
+                : QStringLiteral("Relatório interrompido: %1 páginas geradas").arg(m_interruptedPages);
+        text = text.isEmpty() ? note : text + QStringLiteral(" — ") + note;
+    }
+    // an interrupted report must not pass for a whole one: its status stands out
+    L_Status->setStyleSheet(isInterrupted() ? QStringLiteral("color: #a00000;") : QString());
+    L_Status->setText(text);
 }
 
 void TCF_Preview7::finishGeneration()
@@ -386,17 +441,23 @@ void TCF_Preview7::ppViewer1PageChange()
 
 void TCF_Preview7::ppViewer1StatusChange()
 {
-    L_Status->setText(ppViewer1->statusText());
+    showStatus();
 }
 
 void TCF_Preview7::B_ImprimeClick()
 {
     if (!m_start)
         return;
+    if (isInterrupted()) {
+        // the user stopped it: the paper gets the pages on screen, or nothing
+        if (confirmPartialOutput(PartialOutput::Print))
+            PrintProgress::printWithDialog(ppViewer1->document(), this, ppViewer1->currentPage());
+        return;
+    }
     // The generation on screen and the one for the paper walk the same report: the one on screen
     // stops first, and the printed pages then show on screen as well.
     const bool wasGenerating = isGenerating();
-    cancelGeneration();
+    endGeneration();
     // A fresh generation, so the paper shows the data as it is now, not as it was when the preview
     // opened.
     const report::Document document = m_start()->run();
@@ -404,7 +465,7 @@ void TCF_Preview7::B_ImprimeClick()
         ppViewer1->updateDocument(document, true);
         Executed = true;
     }
-    report::printDocumentWithDialog(document, this, ppViewer1->currentPage());
+    PrintProgress::printWithDialog(document, this, ppViewer1->currentPage());
 }
 
 void TCF_Preview7::B_SairClick()
@@ -588,12 +649,15 @@ void TCF_Preview7::B_PdfAClick()
     if (fileName.isEmpty())
         return;
     // a fresh, complete generation, as for the paper
-    const bool wasGenerating = isGenerating();
+    const bool replacesShownPages = isGenerating() || isInterrupted();
     cancelGeneration();
     const report::Document document = m_start()->run();
-    if (wasGenerating) {
+    if (replacesShownPages) {
+        // the whole report is now laid out: the preview shows it, no longer as interrupted
         ppViewer1->updateDocument(document, true);
         Executed = true;
+        m_interruptedPages = 0;
+        showStatus();
     }
     const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
     report::PdfMetadata metadata;
@@ -612,7 +676,7 @@ void TCF_Preview7::B_PlanilhaClick()
         return;
     // the rows come from the pages on screen: a report not generated to its end would give a sheet
     // that silently misses rows and totals
-    if (!Executed || isGenerating()) {
+    if (!Executed || isGenerating() || isInterrupted()) {
         library::Messages::warning(
             QStringLiteral(
                 "A geração do relatório não terminou: a planilha não foi gerada. Gere o relatório até "

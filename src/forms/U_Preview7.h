@@ -51,10 +51,24 @@ public:
 
     // Generation on screen: the first page shows as soon as it is laid out, the others follow while
     // the window stays usable (paging, zoom, closing); the status strip counts the pages laid out and
-    // offers to stop. Stopped, the pages so far stay on screen and the report counts as not generated
-    // (the next entry into the page box generates it again), as after a failure.
+    // offers to stop. Stopped ("Cancelar"), the pages so far stay on screen, the status strip says the
+    // report was interrupted, and nothing lays it out again behind the user's back (zoom, paging and
+    // search only look at those pages); printing them asks first.
     bool isGenerating() const { return m_generation != nullptr; }
     void cancelGeneration();
+    // Pages on screen of a report stopped with "Cancelar"; 0 when the report was not interrupted.
+    int interruptedPages() const { return m_interruptedPages; }
+    bool isInterrupted() const { return m_interruptedPages > 0; }
+    // What a report that was stopped may still be sent to.
+    enum class PartialOutput
+    {
+        Print,
+        Save
+    };
+    // Asks whether only the pages generated before "Cancelar" are to be printed or saved ("O relatório
+    // foi interrompido; imprimir só as 269 páginas geradas?"). True when the report was not
+    // interrupted or the user said yes.
+    bool confirmPartialOutput(PartialOutput output);
     // Lays out the rest at once (what a test or a print during generation needs).
     void finishGeneration();
 
@@ -139,7 +153,10 @@ private:
     // One step of the generation on screen; throws what the report throws (the generation is then
     // dropped).
     void generationStep();
+    void showWorkBeforeTheFirstPage();
     void endGeneration();
+    // The status strip: the viewer's page status, and that the report was interrupted.
+    void showStatus();
 
     std::unique_ptr<Ui::TCF_Preview7> ui;
     GenerationFactory m_start;
@@ -148,4 +165,5 @@ private:
     // The page box counts as entered until the focus moves to another control of this window; the
     // window losing and regaining activation (a message box) is not a new entry.
     bool m_inPageBox = false;
+    int m_interruptedPages = 0;
 };

@@ -1,7 +1,5 @@
 #include "formatsettings.h"
 
-#include <QLocale>
-
 namespace library {
 
 namespace {
@@ -31,8 +29,12 @@ QChar FormatSettings::dateSeparator()
 
 QChar FormatSettings::decimalSeparator()
 {
-    const QString point = QLocale::system().decimalPoint();
-    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+    return QLatin1Char(',');
+}
+
+QChar FormatSettings::thousandSeparator()
+{
+    return QLatin1Char('.');
 }
 
 } // namespace library

@@ -14,8 +14,10 @@ public:
     static QString shortDateFormat();
     static void setShortDateFormat(const QString &format);
     static QChar dateSeparator();
-    // The decimal separator of the system's locale.
+    // The plant's number format, whatever the machine's locale: decimal comma, a dot for thousands.
+    // The pages print with the same (report::DisplayFormat::locale()).
     static QChar decimalSeparator();
+    static QChar thousandSeparator();
 };
 
 } // namespace library

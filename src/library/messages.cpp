@@ -15,6 +15,12 @@ Messages::Sink &currentSink()
     return sink;
 }
 
+bool &currentAnswer()
+{
+    static bool yes = false;
+    return yes;
+}
+
 } // namespace
 
 void Messages::information(const QString &text, QWidget *parent)
@@ -54,7 +60,34 @@ void Messages::show(Kind kind, const QString &text, QWidget *parent)
     case Kind::Error:
         QMessageBox::critical(parent, title, text);
         break;
+    case Kind::Question:
+        question(text, parent);
+        break;
     }
+}
+
+bool Messages::question(const QString &text, QWidget *parent)
+{
+    if (const Sink &sink = currentSink()) {
+        sink(Message{Kind::Question, text});
+        return currentAnswer();
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qCWarning(lcLibrary).noquote() << text;
+        return false;
+    }
+    return QMessageBox::question(parent, QGuiApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool Messages::answerToQuestions()
+{
+    return currentAnswer();
+}
+
+void Messages::setAnswerToQuestions(bool yes)
+{
+    currentAnswer() = yes;
 }
 
 Messages::Sink Messages::setSink(Sink sink)
@@ -65,11 +98,13 @@ Messages::Sink Messages::setSink(Sink sink)
 Messages::Recorder::Recorder()
 {
     m_previous = setSink([this](const Message &message) { m_messages.append(message); });
+    m_previousAnswer = std::exchange(currentAnswer(), false);
 }
 
 Messages::Recorder::~Recorder()
 {
     setSink(std::move(m_previous));
+    currentAnswer() = m_previousAnswer;
 }
 
 QStringList Messages::Recorder::texts() const

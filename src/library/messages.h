@@ -18,7 +18,8 @@ public:
     {
         Information,
         Warning,
-        Error
+        Error,
+        Question
     };
 
     struct Message
@@ -33,6 +34,11 @@ public:
     static void warning(const QString &text, QWidget *parent = nullptr);
     static void error(const QString &text, QWidget *parent = nullptr);
     static void show(Kind kind, const QString &text, QWidget *parent = nullptr);
+    // A question with "Sim" and "Não" ("Não" the default); true for "Sim". While a sink is installed
+    // the question is recorded and answered with answerToQuestions().
+    static bool question(const QString &text, QWidget *parent = nullptr);
+    static bool answerToQuestions();
+    static void setAnswerToQuestions(bool yes);
 
     // Replaces the message boxes by sink (an empty sink brings the boxes back); returns the sink
     // that was installed before.
@@ -50,10 +56,13 @@ public:
         const QList<Message> &messages() const { return m_messages; }
         QStringList texts() const;
         void clear() { m_messages.clear(); }
+        // How the questions asked while the recorder lives are answered ("Não" unless told).
+        void answerQuestions(bool yes) { setAnswerToQuestions(yes); }
 
     private:
         QList<Message> m_messages;
         Sink m_previous;
+        bool m_previousAnswer = false;
     };
 };
 

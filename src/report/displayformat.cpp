@@ -139,6 +139,12 @@ QString defaultText(const QVariant &value, const QLocale &locale)
 
 } // namespace
 
+const QLocale &DisplayFormat::locale()
+{
+    static const QLocale plant(QLocale::Portuguese, QLocale::Brazil);
+    return plant;
+}
+
 QString DisplayFormat::qtDatePattern(const QString &delphi)
 {
     // a report prints thousands of dates through the same few patterns

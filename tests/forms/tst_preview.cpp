@@ -1,5 +1,6 @@
 #include "db/error.h"
 #include "forms/U_Preview7.h"
+#include "forms/previewsearchbar.h"
 #include "library/messages.h"
 #include "report/generation.h"
 #include "report/memorypipeline.h"
@@ -79,6 +80,8 @@ private slots:
     void escapeCloses();
     void pagesShowWhileTheRestIsLaidOut();
     void stoppingLeavesTheWindowUsable();
+    void printingAStoppedReportAsksFirst_data();
+    void printingAStoppedReportAsksFirst();
 
 private:
     void open();
@@ -409,29 +412,97 @@ void tst_Preview::pagesShowWhileTheRestIsLaidOut()
 void tst_Preview::stoppingLeavesTheWindowUsable()
 {
     LongReport book(400);
-    m_preview->setReport(TCF_Preview7::GenerationFactory(
-        [&book] { return std::make_unique<report::Generation>(book.report); }));
+    int generations = 0;
+    m_preview->setReport(TCF_Preview7::GenerationFactory([&book, &generations] {
+        ++generations;
+        return std::make_unique<report::Generation>(book.report);
+    }));
     open();
     QVERIFY(m_preview->isGenerating());
+    QTRY_VERIFY(m_preview->ppViewer1->pageCount() >= 3);
     m_preview->B_Cancelar->click();
     QVERIFY(!m_preview->isGenerating());
     QVERIFY(!m_preview->Executed);
     QVERIFY(!m_preview->B_Cancelar->isVisible());
     const int shown = m_preview->ppViewer1->pageCount();
-    QVERIFY(shown >= 1);
+    QCOMPARE(m_preview->interruptedPages(), shown);
+    // where the page count is, the strip says plainly that the report is not whole
+    QCOMPARE(m_preview->L_Status->text(),
+             QStringLiteral("Página 1 de %1 — Relatório interrompido: %1 páginas geradas").arg(shown));
     QTest::qWait(50);
     QCOMPARE(m_preview->ppViewer1->pageCount(), shown); // nothing goes on behind
     m_preview->SpeedButton6Click();
     QCOMPARE(m_preview->ppViewer1->currentPage(), shown);
 
-    // as after a failure, the next entry into the page box generates again, from the start
+    // zoom, paging and search look at the pages there are: nothing is laid out again
     m_preview->AdrockComboBox1->setFocus();
+    QTRY_VERIFY(m_preview->AdrockComboBox1->hasFocus());
+    m_preview->AdrockComboBox1->setCurrentIndex(m_preview->AdrockComboBox1->findText(QStringLiteral("50%")));
+    QVERIFY(m_preview->NumEdit1->hasFocus());
+    QCOMPARE(m_preview->ppViewer1->currentPage(), shown); // not back to the first page
+    QTest::keyClick(m_preview->NumEdit1, Qt::Key_PageUp);
+    m_preview->searchBar->open();
+    m_preview->searchBar->textBox()->setText(QStringLiteral("12"));
+    m_preview->searchBar->findNext();
+    m_preview->searchBar->close();
     m_preview->NumEdit1->setFocus();
-    QVERIFY(m_preview->isGenerating());
-    m_preview->finishGeneration();
-    QVERIFY(m_preview->Executed);
-    QCOMPARE(m_preview->ppViewer1->pageCount(), book.report.generate().pageCount());
+    QCOMPARE(generations, 1);
+    QVERIFY(!m_preview->isGenerating());
+    QCOMPARE(m_preview->ppViewer1->pageCount(), shown);
+    QVERIFY(m_preview->L_Status->text().endsWith(
+        QStringLiteral("Relatório interrompido: %1 páginas geradas").arg(shown)));
     QVERIFY(m_messages->texts().isEmpty());
+}
+
+void tst_Preview::printingAStoppedReportAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Não: nothing is printed") << false;
+    QTest::newRow("Sim: the pages on screen go to the print dialog") << true;
+}
+
+void tst_Preview::printingAStoppedReportAsksFirst()
+{
+    QFETCH(bool, yes);
+    LongReport book(400);
+    int generations = 0;
+    m_preview->setReport(TCF_Preview7::GenerationFactory([&book, &generations] {
+        ++generations;
+        return std::make_unique<report::Generation>(book.report);
+    }));
+    open();
+    QTRY_VERIFY(m_preview->ppViewer1->pageCount() >= 2);
+    m_preview->cancelGeneration();
+    const int shown = m_preview->interruptedPages();
+    QVERIFY(shown >= 2);
+    m_messages->answerQuestions(yes);
+    int dialogPages = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            dialogPages = dialog->maxPage();
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+
+    m_preview->B_Imprime->click();
+
+    QCOMPARE(m_messages->messages().size(), 1);
+    QCOMPARE(m_messages->messages().first().kind, library::Messages::Kind::Question);
+    QCOMPARE(m_messages->texts().first(),
+             QStringLiteral("O relatório foi interrompido; imprimir só as %1 páginas geradas?").arg(shown));
+    QCOMPARE(dialogPages, yes ? shown : 0);
+    QCOMPARE(generations, 1);
+    QCOMPARE(m_preview->ppViewer1->pageCount(), shown);
+
+    // saving asks the same way
+    m_messages->clear();
+    QCOMPARE(m_preview->confirmPartialOutput(TCF_Preview7::PartialOutput::Save), yes);
+    QCOMPARE(
+        m_messages->texts(),
+        QStringList{
+            QStringLiteral("O relatório foi interrompido; salvar só as %1 páginas geradas?").arg(shown)});
 }
 
 QTEST_MAIN(tst_Preview)

@@ -1,17 +1,27 @@
 #include "db/error.h"
+#include "db/tempquery.h"
 #include "forms/C_Print_Form7.h"
 #include "forms/U_Preview7.h"
+#include "forms/printprogress.h"
+#include "library/U_Global_Library.h"
+#include "library/library.h"
 #include "library/messages.h"
 #include "library/modalwindow.h"
+#include "library/rolepasswordsetting.h"
+#include "plantdb/fixturebuilder.h"
 #include "report/reporterror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +106,9 @@ private slots:
     void previewIsOwnedAndFreed();
     void imprimeGoesThroughThePrintDialog();
     void sairClosesTheWindow();
+    void cancelStopsTheQueriesAfterTheCurrentStatement_data();
+    void cancelStopsTheQueriesAfterTheCurrentStatement();
+    void printingShowsItsProgressAndStops();
 
 private:
     ReportWindow *m_window = nullptr;
@@ -305,6 +318,122 @@ void tst_PrintForm::sairClosesTheWindow()
 {
     m_window->B_Sair->click();
     QVERIFY(!m_window->isVisible());
+}
+
+void tst_PrintForm::cancelStopsTheQueriesAfterTheCurrentStatement_data()
+{
+    QTest::addColumn<int>("cancelAfter");
+    QTest::newRow("Cancelar between two statements: the rest do not run") << 2;
+    QTest::newRow("Cancelar during the last statement: no preview") << 5;
+}
+
+void tst_PrintForm::cancelStopsTheQueriesAfterTheCurrentStatement()
+{
+    QFETCH(int, cancelAfter);
+    QTemporaryDir dir;
+    plantdb::FixtureBuilder fb(dir.filePath(QStringLiteral("plant.db")));
+    fb.company(12);
+    qputenv(library::RolePasswordSetting::EnvironmentVariable,
+            plantdb::FixtureBuilder::RolePassword.toUtf8());
+    library::Library::syncConnection(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nDEFAULT COMPANY=12")
+                                         .arg(fb.serverName(), plantdb::FixtureBuilder::User));
+    const auto exitLibrary = qScopeGuard([] { library::Library::exit(); });
+    library::Messages::Recorder messages;
+    bool previewShown = false;
+    library::ModalWindow::setShownHook([&](QWidget *window) {
+        previewShown = true;
+        window->close();
+    });
+    int statements = 0;
+    QStringList statusDuringRun;
+    m_window->run = [&] {
+        for (int i = 1; i <= 5; ++i) {
+            db::TempQuery query(Global_Library->DBXConnection);
+            query.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
+            query.openDataSet();
+            ++statements;
+            if (m_window->L_Consulta->isVisible() && m_window->B_CancelarConsulta->isVisible())
+                statusDuringRun.append(m_window->L_Consulta->text());
+            if (i == cancelAfter) {
+                // the user's clicks come while the next statement waits for its turn: only
+                // "Cancelar" is heard, the window does not close under the run
+                QTimer::singleShot(0, m_window, [this] {
+                    QTest::mouseClick(m_window->B_Sair, Qt::LeftButton);
+                    QTest::mouseClick(m_window->B_CancelarConsulta, Qt::LeftButton);
+                });
+            }
+        }
+        m_window->PrintReport(m_window->B_Visualiza, [] { return pages(1); });
+    };
+
+    m_window->B_Visualiza->click();
+
+    QCOMPARE(statements, cancelAfter == 5 ? 5 : cancelAfter);
+    QCOMPARE(statusDuringRun.first(), QStringLiteral("Consultando o banco de dados…"));
+    QCOMPARE(statusDuringRun.size(), statements);
+    QVERIFY(!previewShown);
+    QVERIFY(messages.texts().isEmpty());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->L_Consulta->isVisible());
+    QVERIFY(!m_window->B_CancelarConsulta->isVisible());
+    QVERIFY(!m_window->BotaoClicado());
+    QVERIFY(!Global_Library->DBXConnection.beforeStatement());
+
+    // the next run goes all the way
+    statusDuringRun.clear();
+    statements = 0;
+    m_window->run = [&] {
+        db::TempQuery query(Global_Library->DBXConnection);
+        query.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
+        query.openDataSet();
+        ++statements;
+        m_window->PrintReport(m_window->B_Visualiza, [] { return pages(1); });
+    };
+    m_window->B_Visualiza->click();
+    QCOMPARE(statements, 1);
+    QVERIFY(previewShown);
+}
+
+void tst_PrintForm::printingShowsItsProgressAndStops()
+{
+    library::Messages::Recorder messages;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.pdf"));
+    QStringList labels;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (labels.isEmpty() || labels.last() != dialog->labelText())
+            labels.append(dialog->labelText());
+        if (dialog->value() >= 3)
+            dialog->cancel();
+    });
+    poll.start(0);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    const bool printed = PrintProgress::print(pages(40), printer, m_window);
+
+    QVERIFY(!printed);
+    QVERIFY(!labels.isEmpty());
+    QVERIFY(labels.first().startsWith(QStringLiteral("Imprimindo página ")));
+    QVERIFY(labels.last().endsWith(QStringLiteral(" de 40")));
+    const QString stoppedAt = labels.last().mid(QStringLiteral("Imprimindo página ").size());
+    QCOMPARE(
+        messages.texts(),
+        QStringList{
+            QStringLiteral("Impressão cancelada na página %1. O arquivo não foi gravado.").arg(stoppedAt)});
+    QVERIFY(!QFile::exists(path));
+
+    // not stopped, every page goes
+    poll.stop();
+    messages.clear();
+    QVERIFY(PrintProgress::print(pages(3), printer, m_window));
+    QVERIFY(QFile::exists(path));
+    QVERIFY(messages.texts().isEmpty());
 }
 
 QTEST_MAIN(tst_PrintForm)

@@ -10,9 +10,16 @@ class tst_DisplayFormat : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void format_data();
     void format();
 };
+
+void tst_DisplayFormat::initTestCase()
+{
+    // a machine set to LANG=C: the pages keep the plant's format all the same
+    QLocale::setDefault(QLocale::c());
+}
 
 void tst_DisplayFormat::format_data()
 {
@@ -53,7 +60,7 @@ void tst_DisplayFormat::format()
     QFETCH(QVariant, value);
     QFETCH(QString, pattern);
     QFETCH(QString, expected);
-    QCOMPARE(DisplayFormat::format(value, pattern, QLocale(QLocale::Portuguese, QLocale::Brazil)), expected);
+    QCOMPARE(DisplayFormat::format(value, pattern), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_DisplayFormat)

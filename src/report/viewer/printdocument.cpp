@@ -3,6 +3,7 @@
 #include "report/reporterror.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -52,6 +53,17 @@ QList<int> selectedPages(const Document &document, const QPrinter &printer, int 
     return pages;
 }
 
+// A run stopped by the user: the printer drops the job where it can; a file holding part of the
+// report must not pass for the report.
+void stop(QPainter &painter, QPrinter &printer)
+{
+    const bool aborted = printer.abort();
+    painter.end();
+    const QString file = printer.outputFileName();
+    if (!aborted && !file.isEmpty())
+        QFile::remove(file);
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("report::printDocument", text);
@@ -59,7 +71,8 @@ QString tr(const char *text)
 
 } // namespace
 
-void printDocument(const Document &document, QPrinter &printer, int currentPage)
+bool printDocument(const Document &document, QPrinter &printer, int currentPage,
+                   const PrintProgress &progress)
 {
     if (document.pageCount() == 0)
         throw ReportError(tr("O relatório não tem páginas para imprimir."));
@@ -88,7 +101,12 @@ void printDocument(const Document &document, QPrinter &printer, int currentPage)
     // In full-page mode the engines put the origin on the paper's corner and take the printer's
     // unprintable margin off themselves; an engine whose paper rectangle starts elsewhere is shifted back.
     const QPointF offsetPx = -printer.paperRect(QPrinter::DevicePixel).topLeft();
+    const int sheets = int(sequence.size());
     for (qsizetype i = 0; i < sequence.size(); ++i) {
+        if (progress && !progress(int(i) + 1, sheets)) {
+            stop(painter, printer);
+            return false;
+        }
         if (i > 0 && !printer.newPage()) {
             painter.end();
             throw ReportError(tr("A impressão foi interrompida na página %1.").arg(sequence.at(i) + 1));
@@ -100,13 +118,13 @@ void printDocument(const Document &document, QPrinter &printer, int currentPage)
         painter.restore();
     }
     painter.end();
+    return true;
 }
 
-bool printDocumentWithDialog(const Document &document, QWidget *parent, int currentPage)
+bool choosePrinter(const Document &document, QPrinter &printer, QWidget *parent, int currentPage)
 {
     if (document.pageCount() == 0)
         throw ReportError(tr("O relatório não tem páginas para imprimir."));
-    QPrinter printer(QPrinter::HighResolution);
     applyPageSetup(document, printer);
     QPrintDialog dialog(&printer, parent);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
@@ -116,7 +134,13 @@ bool printDocumentWithDialog(const Document &document, QWidget *parent, int curr
         options |= QAbstractPrintDialog::PrintCurrentPage;
     dialog.setOptions(options);
     dialog.setMinMax(1, qMax(1, document.pageCount()));
-    if (dialog.exec() != QDialog::Accepted)
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool printDocumentWithDialog(const Document &document, QWidget *parent, int currentPage)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!choosePrinter(document, printer, parent, currentPage))
         return false;
     printDocument(document, printer, currentPage);
     return true;

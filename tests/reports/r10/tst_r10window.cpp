@@ -22,6 +22,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -197,6 +198,7 @@ private slots:
     void issueDateInFooter();
     void longTableRepeatsHeadings();
     void pdfReadsBack();
+    void numbersInThePlantsFormatWhateverTheLocale();
 
 private:
     void run(TF_RMapaRegistroPHV11 &w, const QString &out);
@@ -614,6 +616,21 @@ void tst_R10Window::pdfReadsBack()
          {"Registro de pH em Meias Carcaças", "3 - Câmara 3", "Total de Meias Carcaças", "Total Geral",
           "Motivo Desclassificações", "Responsável Monitoramento"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+}
+
+void tst_R10Window::numbersInThePlantsFormatWhateverTheLocale()
+{
+    // the process runs under LANG=C: the readings print with the decimal comma of the legend's limits
+    QLocale::setDefault(QLocale::c());
+    const auto restore =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); });
+    TF_RMapaRegistroPHV11 w;
+    run(w, json());
+    QStringList readings = texts(json(), QStringLiteral("ppDBTextLinhaPh"));
+    readings.sort();
+    QCOMPARE(readings, (QStringList{"5,50", "5,50", "5,60", "5,70", "5,90", "6,30"}));
+    QCOMPARE(texts(json(), QStringLiteral("ppDBTextLegendaGeralPh")),
+             (QStringList{">= 5,50 E <= 6,00", ">= 5,40 E <= 5,80"}));
 }
 
 int main(int argc, char **argv)
