@@ -243,9 +243,13 @@ void IntegrityCheck::verify(sqlite3 *db)
     Memory &m = memory();
     const QMutexLocker locker(&m.mutex);
     load(m);
-    if (m.soundDigests.contains(version.digest))
-        return;
     const auto last = m.lastSoundOfFile.constFind(identity);
+    if (m.soundDigests.contains(version.digest)) {
+        // a sound version, maybe first seen under another file (a copy): this file's last one now
+        if (!identity.isEmpty() && (last == m.lastSoundOfFile.constEnd() || last->digest != version.digest))
+            remember(m, version.digest, identity, version.changeCounter);
+        return;
+    }
     if (!identity.isEmpty() && last != m.lastSoundOfFile.constEnd() &&
         last->changeCounter == version.changeCounter)
         throw damaged(db, QStringLiteral("o arquivo mudou sem que o SQLite o gravasse"));
