@@ -160,6 +160,7 @@ constexpr Pattern StatementTexts[] = {
     {"^near \"(.*)\": syntax error$", "Erro de sintaxe perto de \"%1\""},
     {"^ambiguous column name: (.+)$", "O nome de coluna %1 é ambíguo"},
     {"^table (.+) has no column named (.+)$", "A tabela %1 não tem a coluna %2"},
+    {"^not authorized to use function: (.+)$", "A função %1 não existe no Oracle da planta"},
     {"^not authorized$", "O usuário da biblioteca não tem permissão para isto no banco de dados da planta"},
     {"^too many SQL variables$", "Parâmetros demais no comando"},
     {"^(?:UNIQUE|PRIMARY KEY) constraint failed: (.+)$", "Valor repetido em %1"},
