@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,15 @@
 #include <memory>
 
 namespace db {
+
+// What the user is told about a failure the driver reported.
+struct DriverFailure
+{
+    QString text;
+    // False for a failure of the database as a whole (a lock, a damaged file, a full disk), which the
+    // statement that met it does not explain.
+    bool aboutStatement = true;
+};
 
 // What a connection needs from the database behind it. The plant's Oracle uses a thin pass-through
 // backend; the embedded plant database (plantdb) plugs in its own for "SERVER NAME" values starting
@@ -58,6 +68,16 @@ public:
     {
         Q_UNUSED(columnType);
         return value;
+    }
+
+    // A failure of the driver on database, as the user reads it. The plant's Oracle speaks the
+    // session's language and is passed through; the embedded database turns SQLite's English into
+    // Portuguese.
+    virtual DriverFailure describeFailure(const QSqlDatabase &database, const QSqlError &error) const
+    {
+        Q_UNUSED(database);
+        const QString text = error.databaseText().trimmed();
+        return {text.isEmpty() ? error.text().trimmed() : text};
     }
 };
 

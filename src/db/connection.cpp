@@ -70,9 +70,9 @@ void Connection::open()
     const QString driver = backend->driverName();
     if (!QCoreApplication::instance()) {
         // Qt finds its SQL driver plug-ins only through the application object.
-        throw Error(
-            QStringLiteral("The database driver %1 needs the application object, which does not exist yet")
-                .arg(driver));
+        throw Error(QStringLiteral(
+                        "O driver de banco de dados %1 precisa do objeto de aplicação, que ainda não existe.")
+                        .arg(driver));
     }
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         throw Error(
@@ -84,8 +84,7 @@ void Connection::open()
     try {
         backend->configure(m_database, target, param(UserName), param(Password));
         if (!m_database.open()) {
-            const QSqlError error = m_database.lastError();
-            throw Error(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+            throw Error(backend->describeFailure(m_database, m_database.lastError()).text);
         }
         backend->sessionOpened(m_database);
     } catch (...) {
@@ -123,7 +122,7 @@ void Connection::close()
 const Backend &Connection::backend() const
 {
     if (!m_backend)
-        throw Error(QStringLiteral("The database connection is closed"));
+        throw Error(QStringLiteral("A conexão com o banco de dados está fechada."));
     return *m_backend;
 }
 

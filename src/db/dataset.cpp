@@ -55,7 +55,7 @@ void DataSet::addInMemoryField(const QString &name, QMetaType type, const QVaria
 void DataSet::open()
 {
     if (!m_query)
-        throw Error(QStringLiteral("The data set has no query to open"));
+        throw Error(QStringLiteral("O conjunto de dados não tem consulta para abrir."));
     QueryResult result;
     try {
         result = m_query->open();
@@ -82,7 +82,7 @@ void DataSet::loadRows(const QueryResult &result)
 {
     for (qsizetype i = 0; i < result.rows.size(); ++i) {
         if (result.rows.at(i).size() != result.fields.size())
-            throw Error(QStringLiteral("Row %1 has %2 values for %3 fields")
+            throw Error(QStringLiteral("A linha %1 tem %2 valores para %3 campos.")
                             .arg(i + 1)
                             .arg(result.rows.at(i).size())
                             .arg(result.fields.size()));
@@ -147,7 +147,7 @@ Field DataSet::fieldByName(const QString &name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+        throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
     return Field(this, index);
 }
 
@@ -166,7 +166,7 @@ QList<int> DataSet::resolveFields(const QString &fieldNames) const
             continue;
         const int index = fieldIndex(name);
         if (index < 0)
-            throw Error(QStringLiteral("Field '%1' not found").arg(name));
+            throw Error(QStringLiteral("Campo '%1' não encontrado.").arg(name));
         columns.append(index);
     }
     return columns;
@@ -183,7 +183,7 @@ const FieldDef &DataSet::fieldDef(int column) const
 void DataSet::requireActive() const
 {
     if (!m_active)
-        throw Error(QStringLiteral("Cannot perform this operation on a closed data set"));
+        throw Error(QStringLiteral("Operação impossível: o conjunto de dados está fechado."));
 }
 
 void DataSet::setIndexFieldNames(const QString &fieldNames)
@@ -281,8 +281,9 @@ void DataSet::rebuildView(bool keepCurrentRow)
                 const QList<int> masterColumns = m_master->resolveFields(m_masterFieldNames);
                 const QList<int> detailColumns = resolveFields(m_detailFieldNames);
                 if (masterColumns.size() != detailColumns.size())
-                    throw Error(QStringLiteral("Master fields '%1' and detail fields '%2' do not pair up")
-                                    .arg(m_masterFieldNames, m_detailFieldNames));
+                    throw Error(
+                        QStringLiteral("Os campos mestre '%1' e os campos de detalhe '%2' não formam pares.")
+                            .arg(m_masterFieldNames, m_detailFieldNames));
                 if (!m_linkGroupsValid) {
                     // Grouped once per load, so that following a master over many rows costs a lookup
                     // per move rather than a pass over every detail row.
@@ -367,7 +368,8 @@ void DataSet::moveTo(int recNo)
 {
     requireActive();
     if (recNo < 1 || recNo > m_view.size())
-        throw Error(QStringLiteral("Record %1 out of range (%2 records)").arg(recNo).arg(m_view.size()));
+        throw Error(
+            QStringLiteral("Registro %1 fora do intervalo (%2 registros).").arg(recNo).arg(m_view.size()));
     m_bof = m_eof = false;
     setCursor(recNo - 1);
 }
@@ -412,7 +414,7 @@ bool DataSet::locate(const QString &fieldNames, const QVariantList &values, Loca
     requireActive();
     const QList<int> columns = resolveFields(fieldNames);
     if (columns.size() != values.size())
-        throw Error(QStringLiteral("Locate on '%1' needs %2 values, got %3")
+        throw Error(QStringLiteral("A busca por '%1' precisa de %2 valores, recebeu %3.")
                         .arg(fieldNames)
                         .arg(columns.size())
                         .arg(values.size()));
@@ -454,7 +456,7 @@ void DataSet::edit()
     if (m_editing)
         return;
     if (m_pos < 0)
-        throw Error(QStringLiteral("Cannot edit an empty data set"));
+        throw Error(QStringLiteral("Não é possível editar um conjunto de dados vazio."));
     m_editBuffer = m_rows.at(m_view.at(m_pos));
     m_editing = true;
 }
@@ -467,7 +469,7 @@ void DataSet::setValue(const QString &fieldName, const QVariant &value)
 void DataSet::setValue(int column, const QVariant &value)
 {
     if (!m_editing)
-        throw Error(QStringLiteral("The data set is not in edit mode"));
+        throw Error(QStringLiteral("O conjunto de dados não está em edição."));
     const FieldDef &def = fieldDef(column);
     m_editBuffer[column] = convertToType(value, def.type, def.name);
 }

@@ -12,7 +12,7 @@ DriverStatement driverStatement(const Backend &backend, const QString &statement
     out.text = ParameterScanner::toPositional(statement, nullptr, [&](const QString &name) {
         const auto it = bindings.constFind(name.toUpper());
         if (it == bindings.constEnd())
-            throw Error(QStringLiteral("Parameter %1 has no value").arg(name));
+            throw Error(QStringLiteral("O parâmetro %1 não tem valor.").arg(name));
         out.values.append(backend.toDriver(*it));
         return backend.placeholder(*it);
     });

@@ -27,12 +27,11 @@ QString firstLine(const QStringList &lines)
     return {};
 }
 
-Error failure(const QSqlError &error, const QString &statementLine)
+Error failure(const Connection &connection, const QSqlError &error, const QString &statementLine)
 {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return Error(text + QLatin1Char('\n') + statementLine);
+    const DriverFailure described = connection.backend().describeFailure(connection.sqlDatabase(), error);
+    return Error(described.aboutStatement ? described.text + QLatin1Char('\n') + statementLine
+                                          : described.text);
 }
 
 } // namespace
@@ -97,7 +96,7 @@ void Query::bindNull(const QString &name, QMetaType type)
 void Query::bindValue(const QString &name, const QVariant &value)
 {
     if (!value.metaType().isValid())
-        throw Error(QStringLiteral("Parameter %1 needs a value with a type").arg(name));
+        throw Error(QStringLiteral("O parâmetro %1 precisa de um valor com tipo.").arg(name));
     m_bindings.insert(name.toUpper(), value);
 }
 
@@ -158,18 +157,18 @@ std::optional<StatementCache::Lease> runStatements(Connection &connection, const
         QSqlQuery &query = lease.query();
         if (!lease.prepared()) {
             if (!query.prepare(driverText))
-                throw failure(query.lastError(), statementLine);
+                throw failure(connection, query.lastError(), statementLine);
             lease.setPrepared();
         }
         for (qsizetype i = 0; i < statement.names.size(); ++i) {
             const QString &name = statement.names.at(i);
             const auto it = bindings.constFind(name.toUpper());
             if (it == bindings.constEnd())
-                throw Error(QStringLiteral("Parameter %1 has no value\n%2").arg(name, statementLine));
+                throw Error(QStringLiteral("O parâmetro %1 não tem valor.\n%2").arg(name, statementLine));
             query.bindValue(int(i), backend.toDriver(*it));
         }
         if (!query.exec())
-            throw failure(query.lastError(), statementLine);
+            throw failure(connection, query.lastError(), statementLine);
         last = std::move(lease);
     }
     return last;
@@ -245,7 +244,7 @@ QueryResult Query::open()
     }
     // A failure while stepping (a routine raising an error on a later row) ends next() quietly.
     if (query->lastError().isValid())
-        throw failure(query->lastError(), firstLine(m_sql));
+        throw failure(*m_connection, query->lastError(), firstLine(m_sql));
     return result;
 }
 

@@ -38,7 +38,7 @@ namespace {
 
 Error doesNotFit(const QVariant &value, QMetaType type, const QString &fieldName)
 {
-    return Error(QStringLiteral("Value '%1' of field %2 does not fit its type %3")
+    return Error(QStringLiteral("O valor '%1' do campo %2 não cabe no tipo %3")
                      .arg(value.toString(), fieldName, QString::fromLatin1(type.name())));
 }
 

@@ -1,10 +1,9 @@
 #include "U_Global_Library.h"
 
+#include "companycode.h"
 #include "db/tempquery.h"
 #include "librarylogging.h"
 #include "rolepasswordsetting.h"
-
-#include <QLocale>
 
 TGlobal_Library *Global_Library = nullptr;
 
@@ -22,6 +21,8 @@ TGlobal_Library::~TGlobal_Library()
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa)
 {
+    // NaN would reach the session as NULL, a huge number as no company at all.
+    library::CompanyCode::check(codigo_empresa);
     db::TempQuery query(DBXConnection);
     query.setSql(QStringLiteral("BEGIN ORVEN.PKG_ORVEN.SET_EMPRESA(:empresa); END;"));
     query.bindFloat(QStringLiteral("empresa"), codigo_empresa);
@@ -52,9 +53,5 @@ double TGlobal_Library::defaultCompany(const db::Connection &connection)
     const QString text = connection.param(DefaultCompany);
     if (text.isEmpty())
         return 0;
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    return ok ? value : 0;
+    return library::CompanyCode::fromText(text, DefaultCompany);
 }

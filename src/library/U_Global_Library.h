@@ -23,13 +23,15 @@ public:
     // is true the session script does not run.
     bool ePDVOFFLine = false;
 
-    // Switches the database session's current company. Database errors pass through unchanged.
+    // Switches the database session's current company. A code that is not a finite number in the
+    // company codes' range is refused (library::CompanyCode); database errors pass through unchanged.
     void SetEmpresa(double codigo_empresa);
 
     // The session script, on the connection that has just connected.
     void DBXConnectionAfterConnect(db::Connection &connection);
 
-    // "DEFAULT COMPANY" of connection as a number: 0 when missing, empty or not a number.
+    // "DEFAULT COMPANY" of connection as a number: 0 when missing or empty; throws db::Error for text
+    // that is no company code (library::CompanyCode::fromText).
     static double defaultCompany(const db::Connection &connection);
 };
 

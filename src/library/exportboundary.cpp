@@ -27,23 +27,34 @@ QByteArray &lastErrorText()
     return text;
 }
 
-// The thread of the first export: the host's user-interface thread, where the library's application
-// object and every window live. Qt's widgets and the connection belong to it alone.
-std::atomic<Qt::HANDLE> &ownerThread()
+// Every thread that calls an export gets a number of its own, never given twice in the life of the
+// process. The operating system's thread id is no such mark: once a thread ends, a new thread may get
+// its id (and even its Qt thread object's address), and would pass for the library's owner.
+quint64 callingThreadSerial()
 {
-    static std::atomic<Qt::HANDLE> owner{nullptr};
+    static std::atomic<quint64> lastSerial{0};
+    thread_local const quint64 serial = ++lastSerial;
+    return serial;
+}
+
+// The thread of the first export: the host's user-interface thread, where the library's application
+// object and every window live. Qt's widgets and the connection belong to it alone. Once that thread
+// has ended, no other thread is ever served.
+std::atomic<quint64> &ownerThread()
+{
+    static std::atomic<quint64> owner{0};
     return owner;
 }
 
 bool onOwnerThread()
 {
-    const Qt::HANDLE current = QThread::currentThreadId();
-    Qt::HANDLE expected = nullptr;
+    const quint64 current = callingThreadSerial();
+    quint64 expected = 0;
     if (ownerThread().compare_exchange_strong(expected, current)) {
         // First call: a host that runs Qt itself has its application object on its GUI thread.
         const QCoreApplication *app = QCoreApplication::instance();
         if (app && app->thread() != QThread::currentThread()) {
-            ownerThread().store(nullptr);
+            ownerThread().store(0);
             return false;
         }
         return true;

@@ -1,6 +1,7 @@
 #include "library.h"
 
 #include "U_Global_Library.h"
+#include "companycode.h"
 #include "db/error.h"
 #include "formatsettings.h"
 #include "hostmessageguard.h"
@@ -130,12 +131,19 @@ void Library::syncConnection(const QString &settingsText)
 {
     start();
     const SettingsText settings(settingsText);
+    if (const QString stray = settings.strayLine(); !stray.isNull())
+        throw db::Error(
+            QStringLiteral("O texto de configuração de DBSyncXE tem uma linha sem \"=\" (\"%1\"): cada linha "
+                           "é NOME=VALOR, e nenhum valor pode conter quebra de linha.")
+                .arg(stray.size() > 60 ? stray.left(60) + QStringLiteral("...") : stray));
     db::Connection &connection = Global_Library->DBXConnection;
     connection.setDatabase(settings.value(SettingsText::ServerName));
     connection.setUserName(settings.value(SettingsText::UserName));
     connection.setPassword(settings.value(SettingsText::Password));
     connection.setParam(TGlobal_Library::DefaultCompany, settings.value(SettingsText::DefaultCompany));
     state().connectionSet = true;
+    if (const QString company = settings.value(SettingsText::DefaultCompany); !company.isEmpty())
+        CompanyCode::fromText(company, SettingsText::DefaultCompany);
     if (settings.value(SettingsText::ServerName).isEmpty())
         throw db::Error(QStringLiteral("O nome do servidor do banco de dados não foi informado: o texto de "
                                        "configuração de DBSyncXE precisa de uma linha \"SERVER NAME=...\" "

@@ -1,5 +1,7 @@
 #include "settingstext.h"
 
+#include "db/error.h"
+
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -76,6 +78,29 @@ QString SettingsText::value(const QString &key) const
             return line.mid(eq + 1);
     }
     return {};
+}
+
+QString SettingsText::strayLine() const
+{
+    for (const QString &line : m_lines) {
+        if (!line.isEmpty() && !line.contains(QLatin1Char('=')))
+            return line;
+    }
+    return {};
+}
+
+QString SettingsText::line(const QString &key, const QString &value)
+{
+    const auto hasLineEnd = [](const QString &text) {
+        return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    };
+    if (key.isEmpty() || key.contains(QLatin1Char('=')) || hasLineEnd(key))
+        throw db::Error(QStringLiteral("\"%1\" não serve de nome no texto de configuração.").arg(key));
+    if (hasLineEnd(value))
+        throw db::Error(QStringLiteral("O valor de %1 contém uma quebra de linha (CR ou LF), que o texto de "
+                                       "configuração tomaria por outra linha.")
+                            .arg(key));
+    return key + QLatin1Char('=') + value;
 }
 
 } // namespace library

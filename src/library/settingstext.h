@@ -30,6 +30,15 @@ public:
 
     const QStringList &lines() const { return m_lines; }
 
+    // The first line that is not empty and has no "=": what is left of a value that held a line end
+    // and so was cut in two. Null when every line is NAME=VALUE.
+    QString strayLine() const;
+
+    // One "NAME=VALUE" line for a settings text, without its line end. Throws db::Error when the key
+    // holds "=" or either holds CR or LF: the value would become lines of their own (another
+    // "SERVER NAME", say).
+    static QString line(const QString &key, const QString &value);
+
 private:
     QStringList m_lines;
 };

@@ -2,6 +2,7 @@
 
 #include "db/error.h"
 #include "db/typemapping.h"
+#include "integritycheck.h"
 #include "plantauthorizer.h"
 #include "plantdatetext.h"
 #include "plantdb/dialect/oraclebuiltins.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QUrl>
 #include <mutex>
 #include <sqlite3.h>
@@ -107,6 +109,7 @@ void EmbeddedBackend::sessionOpened(QSqlDatabase &database) const
     sqlite3 *db = sqliteHandle(database);
     const int version = schemaVersionOf(db);
     checkNotTruncated(db);
+    IntegrityCheck::verify(db);
     const QString fileName = QString::fromUtf8(sqlite3_db_filename(db, "main"));
     if (version == 0)
         throw db::Error(QStringLiteral("O arquivo %1 não é um banco de dados da planta.").arg(fileName));
@@ -205,6 +208,21 @@ QVariant EmbeddedBackend::fromDriver(const QVariant &value, QMetaType columnType
     // An expression column is a date only when its text has exactly the stored form.
     const QDateTime dateTime = parseDateText(value.toString(), Qt::LocalTime, dateColumn);
     return dateTime.isValid() ? QVariant(dateTime) : value;
+}
+
+db::DriverFailure EmbeddedBackend::describeFailure(const QSqlDatabase &database, const QSqlError &error) const
+{
+    sqlite3 *db = sqliteHandleOrNull(database);
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString file = name && *name
+                             ? QString::fromUtf8(name)
+                             : QUrl(database.databaseName()).adjusted(QUrl::RemoveQuery).toLocalFile();
+    QString original = error.databaseText().trimmed();
+    if (original.isEmpty())
+        original = error.driverText().trimmed();
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known);
+    return plantdb::describeFailure(db, file, known ? code : SQLITE_ERROR, original);
 }
 
 void registerEmbeddedBackend()

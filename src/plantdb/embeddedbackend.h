@@ -22,6 +22,8 @@ public:
     QVariant toDriver(const QVariant &value) const override;
     QMetaType columnType(const QSqlQuery &query, int column) const override;
     QVariant fromDriver(const QVariant &value, QMetaType columnType) const override;
+    // SQLite's failures in Portuguese (plantdb::describeFailure).
+    db::DriverFailure describeFailure(const QSqlDatabase &database, const QSqlError &error) const override;
 
     // The session's type for a column declared as declaredType ("NUMBER(8,0)", "DATE", "VARCHAR2(60)");
     // invalid for an empty or unknown declaration.

@@ -1,5 +1,6 @@
 #include "plantauthorizer.h"
 
+#include "plantdb/dialect/oraclebuiltins.h"
 #include "plantsession.h"
 #include "sqlitehandle.h"
 
@@ -96,6 +97,30 @@ bool executable(const QString &routine)
     return false;
 }
 
+// Functions of Oracle's SQL that SQLite itself provides with Oracle's meaning, and the ones the
+// translator writes for Oracle's (GROUP_CONCAT for WM_CONCAT, LIKE for the LIKE operator). Every other
+// function of SQLite (JSON, full-text search, FTS3_TOKENIZER, LOAD_EXTENSION, SQLITE_*...) is no
+// part of the plant's Oracle: a statement may not call it.
+bool isOracleFunction(const QString &name)
+{
+    static const QSet<QString> sqliteNamesakes{
+        QStringLiteral("ABS"),          QStringLiteral("AVG"),       QStringLiteral("COALESCE"),
+        QStringLiteral("COUNT"),        QStringLiteral("MAX"),       QStringLiteral("MIN"),
+        QStringLiteral("NULLIF"),       QStringLiteral("SIGN"),      QStringLiteral("SUM"),
+        QStringLiteral("POWER"),        QStringLiteral("SQRT"),      QStringLiteral("EXP"),
+        QStringLiteral("LN"),           QStringLiteral("LOG"),       QStringLiteral("SIN"),
+        QStringLiteral("COS"),          QStringLiteral("TAN"),       QStringLiteral("ASIN"),
+        QStringLiteral("ACOS"),         QStringLiteral("ATAN"),      QStringLiteral("ATAN2"),
+        QStringLiteral("SINH"),         QStringLiteral("COSH"),      QStringLiteral("TANH"),
+        QStringLiteral("ROW_NUMBER"),   QStringLiteral("RANK"),      QStringLiteral("DENSE_RANK"),
+        QStringLiteral("PERCENT_RANK"), QStringLiteral("CUME_DIST"), QStringLiteral("NTILE"),
+        QStringLiteral("LAG"),          QStringLiteral("LEAD"),      QStringLiteral("FIRST_VALUE"),
+        QStringLiteral("LAST_VALUE"),   QStringLiteral("NTH_VALUE"), QStringLiteral("GROUP_CONCAT"),
+        QStringLiteral("LIKE"),
+    };
+    return sqliteNamesakes.contains(name) || isOracleBuiltin(name);
+}
+
 int authorize(void *data, int action, const char *first, const char *second, const char *, const char *inner)
 {
     const PlantSession &session = *static_cast<const PlantSession *>(data);
@@ -110,7 +135,9 @@ int authorize(void *data, int action, const char *first, const char *second, con
         return SQLITE_OK;
     case SQLITE_FUNCTION: {
         const QString name = QString::fromUtf8(second).toUpper();
-        if (!isPlantRoutine(name) || name == QLatin1String("ORVEN__SET_ROLE"))
+        if (!isPlantRoutine(name))
+            return isOracleFunction(name) ? SQLITE_OK : SQLITE_DENY;
+        if (name == QLatin1String("ORVEN__SET_ROLE"))
             return SQLITE_OK;
         return role && executable(name) ? SQLITE_OK : SQLITE_DENY;
     }

@@ -22,7 +22,7 @@ struct RoutineError
 };
 
 const QString NumericValueError =
-    QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character to number conversion error");
+    QStringLiteral("ORA-06502: PL/SQL: erro numérico ou de valor: erro de conversão de caractere em número");
 
 PlantSession &sessionOf(sqlite3_context *context)
 {
@@ -88,7 +88,7 @@ std::optional<QDateTime> dateArg(sqlite3_value *value)
         if (dateTime.isValid())
             return dateTime;
     }
-    throw RoutineError{QStringLiteral("ORA-01861: literal does not match format string")};
+    throw RoutineError{QStringLiteral("ORA-01861: o literal não corresponde à string de formato")};
 }
 
 // Resets the statement however the routine leaves, so the cached statement holds no read lock.
@@ -177,10 +177,12 @@ void setRole(sqlite3_context *context, PlantSession &session, sqlite3_value **ar
     Running query(session, "SELECT SALT, HASH_SENHA FROM ORVEN__SENHA_ROLE WHERE ROLE = ?1");
     query.bind(1, role);
     if (!query.next())
-        throw RoutineError{QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role)};
+        throw RoutineError{
+            QStringLiteral("ORA-01924: a atribuição '%1' não foi concedida ou não existe").arg(role)};
     const RolePassword stored(query.text(0), query.text(1));
     if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !stored.matches(textOf(argv[1])))
-        throw RoutineError{QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role)};
+        throw RoutineError{
+            QStringLiteral("ORA-01979: senha inexistente ou inválida para a atribuição '%1'").arg(role)};
     session.setRole(role);
     sqlite3_result_null(context);
 }

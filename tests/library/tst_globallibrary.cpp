@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 using library::Library;
 using library::RolePasswordSetting;
@@ -27,6 +28,9 @@ private slots:
     void sessionUsesThePlantFormats();
     void reconnectRestoresDefaultCompany();
     void setEmpresaSwitchesCompany();
+    void companyOutOfRangeIsRefused_data();
+    void companyOutOfRangeIsRefused();
+    void settingsValueCutByALineEndIsRefused();
     void rolePasswordSetting_data();
     void rolePasswordSetting();
     void callsBeforeDBSyncXEFailClearly();
@@ -81,7 +85,11 @@ void tst_GlobalLibrary::sessionCompanyOnConnect_data()
     QTest::newRow("key in lower case") << "default company=7" << 7.0;
     QTest::newRow("no DEFAULT COMPANY gives company 0") << "" << 0.0;
     QTest::newRow("empty DEFAULT COMPANY gives company 0") << "DEFAULT COMPANY=" << 0.0;
-    QTest::newRow("DEFAULT COMPANY not a number gives company 0") << "DEFAULT COMPANY=doze" << 0.0;
+    // The same in every locale (this table also runs under de_DE, where "." groups thousands).
+    QTest::newRow("decimal point") << "DEFAULT COMPANY=2.0" << 2.0;
+    QTest::newRow("decimals") << "DEFAULT COMPANY=7.25" << 7.25;
+    QTest::newRow("blanks and sign") << "DEFAULT COMPANY= +12 " << 12.0;
+    QTest::newRow("largest code") << "DEFAULT COMPANY=9999" << 9999.0;
 }
 
 void tst_GlobalLibrary::sessionCompanyOnConnect()
@@ -119,6 +127,60 @@ void tst_GlobalLibrary::setEmpresaSwitchesCompany()
     // A second DBSyncXE on the open connection does not reconnect: the company stays.
     Library::syncConnection(settings(QStringLiteral("DEFAULT COMPANY=12")));
     QCOMPARE(scalar(QStringLiteral("SELECT ORVEN.PKG_ORVEN.GET_EMPRESA FROM DUAL")).toDouble(), 7.0);
+}
+
+// A company code that is no finite number in range never reaches the session: DBSyncXE says so
+// before it connects, SetEmpresa keeps the company as it was.
+void tst_GlobalLibrary::companyOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("code");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("not a number") << "doze" << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << "inf" << inf;
+    QTest::newRow("minus infinity") << "-inf" << -inf;
+    QTest::newRow("huge") << "1e308" << 1e308;
+    QTest::newRow("one past the largest code") << "10000" << 10000.0;
+    QTest::newRow("below the smallest code") << "-10000" << -10000.0;
+    QTest::newRow("decimal comma") << "2,5" << -1e300;
+    QTest::newRow("group separator") << "1.000,0" << 1e300;
+    QTest::newRow("hex") << "0x10" << -inf;
+}
+
+void tst_GlobalLibrary::companyOutOfRangeIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(double, code);
+    try {
+        Library::syncConnection(settings(QStringLiteral("DEFAULT COMPANY=") + text));
+        QFAIL("connected");
+    } catch (const db::Error &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("código da empresa")), qPrintable(e.message()));
+    }
+    QVERIFY(!Global_Library->DBXConnection.isOpen());
+
+    Library::syncConnection(settings(QStringLiteral("DEFAULT COMPANY=12")));
+    try {
+        Library::setCompany(code);
+        QFAIL("company switched");
+    } catch (const db::Error &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("código da empresa")), qPrintable(e.message()));
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT ORVEN.PKG_ORVEN.GET_EMPRESA FROM DUAL")).toDouble(), 12.0);
+}
+
+// A value that held a line end was cut in two by whoever wrote the text; the rest is a line of its own.
+void tst_GlobalLibrary::settingsValueCutByALineEndIsRefused()
+{
+    const QString cut = QStringLiteral("SERVER NAME=%1\nplanta-velha.db\r\nUSER NAME=%2")
+                            .arg(m_serverName, FixtureBuilder::User);
+    try {
+        Library::syncConnection(cut);
+        QFAIL("connected");
+    } catch (const db::Error &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("planta-velha.db")), qPrintable(e.message()));
+    }
+    QVERIFY(!Global_Library->DBXConnection.isOpen());
 }
 
 void tst_GlobalLibrary::rolePasswordSetting_data()

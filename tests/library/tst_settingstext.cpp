@@ -1,3 +1,4 @@
+#include "db/error.h"
 #include "library/settingstext.h"
 
 #include <QTest>
@@ -14,6 +15,10 @@ private slots:
     void splitLines();
     void fromAnsi_data();
     void fromAnsi();
+    void line_data();
+    void line();
+    void strayLine_data();
+    void strayLine();
 };
 
 void tst_SettingsText::value_data()
@@ -95,6 +100,68 @@ void tst_SettingsText::splitLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(SettingsText::splitLines(text), lines);
+}
+
+// A line written for the text reads back as exactly the value it was given, or is refused.
+void tst_SettingsText::line_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("plain value") << "SERVER NAME"
+                                 << "sqlite:/srv/planta.db" << false;
+    QTest::newRow("= and blanks in the value") << "PASSWORD"
+                                               << " a=b " << false;
+    QTest::newRow("empty value") << "DEFAULT COMPANY"
+                                 << "" << false;
+    QTest::newRow("LF in the value") << "SERVER NAME"
+                                     << "sqlite:/tmp/a.db\nSERVER NAME=sqlite:/b.db" << true;
+    QTest::newRow("CR in the value") << "USER NAME"
+                                     << "ORVEN_APP\rPASSWORD=x" << true;
+    QTest::newRow("CR LF ending the value") << "DEFAULT COMPANY"
+                                            << "12\r\n"
+                                            << true;
+    QTest::newRow("= in the key") << "SERVER=NAME"
+                                  << "x" << true;
+    QTest::newRow("LF in the key") << "USER\nNAME"
+                                   << "x" << true;
+}
+
+void tst_SettingsText::line()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    try {
+        const QString line = SettingsText::line(key, value);
+        QVERIFY(!refused);
+        const SettingsText text(QStringLiteral("HOST=x\r\n") + line + QStringLiteral("\r\nOTHER=y"));
+        QCOMPARE(text.lines().size(), 3);
+        QCOMPARE(text.value(key), value);
+    } catch (const db::Error &e) {
+        QVERIFY2(refused, qPrintable(e.message()));
+        QVERIFY(!e.message().isEmpty());
+    }
+}
+
+void tst_SettingsText::strayLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stray");
+    QTest::newRow("every line a pair") << "SERVER NAME=a\r\nUSER NAME=b" << QString();
+    QTest::newRow("blank lines are no pieces") << "SERVER NAME=a\r\n\r\n\nUSER NAME=b\r\n" << QString();
+    QTest::newRow("rest of a cut path") << "SERVER NAME=sqlite:/tmp/a\n.db\r\nUSER NAME=b"
+                                        << ".db";
+    QTest::newRow("name without =") << "DEFAULT COMPANY\nDEFAULT COMPANY=3"
+                                    << "DEFAULT COMPANY";
+}
+
+void tst_SettingsText::strayLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stray);
+    QCOMPARE(SettingsText(text).strayLine(), stray);
+    QCOMPARE(SettingsText(text).strayLine().isNull(), stray.isNull());
 }
 
 void tst_SettingsText::fromAnsi_data()

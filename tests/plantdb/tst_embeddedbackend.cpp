@@ -3,9 +3,11 @@
 #include "db/tempquery.h"
 #include "plantdb/embeddedbackend.h"
 #include "plantdb/fixturebuilder.h"
+#include "plantdb/integritycheck.h"
 #include "plantdb/plantauthorizer.h"
 #include "plantdb/plantschema.h"
 #include "plantdb/plantsession.h"
+#include "plantdb/sqlitehandle.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -32,6 +34,12 @@ private slots:
     void refusesFileThatIsNoPlantDatabase_data();
     void refusesFileThatIsNoPlantDatabase();
     void lockedDatabase();
+    void damagedDatabaseIsRefused_data();
+    void damagedDatabaseIsRefused();
+    void sqliteFailuresInPortuguese_data();
+    void sqliteFailuresInPortuguese();
+    void statementFailuresInPortuguese_data();
+    void statementFailuresInPortuguese();
     void rolePassword_data();
     void rolePassword();
     void rolePasswordIsNotStoredInClear();
@@ -44,6 +52,8 @@ private slots:
     void columnTypes();
     void datesBindInTheStoredForm();
     void sessionSettings();
+    void onlyOracleFunctions_data();
+    void onlyOracleFunctions();
     void sessionIsFreedWhenTheConnectionCloses();
     void createDatabaseRefusesExistingFile();
 
@@ -60,6 +70,7 @@ private:
 void tst_EmbeddedBackend::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    plantdb::IntegrityCheck::setMemoryFile(m_dir.filePath("sound-versions"));
     plantdb::registerEmbeddedBackend();
     plantdb::registerEmbeddedBackend(); // a second registration changes nothing
     FixtureBuilder fb(m_dir.filePath("plant.db"));
@@ -173,15 +184,231 @@ void tst_EmbeddedBackend::lockedDatabase()
         QFAIL(qPrintable(error.message()));
     }
     release.join();
-    sqlite3_close(writer);
     QVERIFY(connection->isOpen());
+
+    // Another program starts writing while the session runs: the same message as at the connect,
+    // not SQLite's text with a piece of the statement.
+    QString atConnect;
+    QCOMPARE(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        connect();
+    } catch (const db::Error &error) {
+        atConnect = error.message();
+    }
+    QString midRun;
+    try {
+        row(*connection, "SELECT COUNT(*) FROM ORVEN_PEC.LOTE_ABATE");
+    } catch (const db::Error &error) {
+        midRun = error.message();
+    }
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    QVERIFY2(atConnect.contains("está bloqueado por outro programa"), qPrintable(atConnect));
+    QVERIFY2(midRun.startsWith(atConnect), qPrintable(midRun));
+    QVERIFY2(!midRun.contains("LOTE_ABATE"), qPrintable(midRun));
+    QCOMPARE(row(*connection, "SELECT COUNT(*) FROM ORVEN_PEC.LOTE_ABATE").value(0).toInt(), 1);
+}
+
+// What SQLite says, as the user reads it: Portuguese first, SQLite's own text after it in parentheses.
+// Bits flipped on the disk, at fixed places of the lots' table page: the session refuses the file
+// instead of reading it, whether the flip breaks the page's structure or only a stored value of a
+// file it has read before. A change SQLite itself writes is no damage.
+void tst_EmbeddedBackend::damagedDatabaseIsRefused_data()
+{
+    QTest::addColumn<QString>("place"); // "type", "cell", "value", "none"
+    QTest::addColumn<bool>("readBefore");
+    QTest::addColumn<bool>("ownerWrites"); // a sound change through SQLite after the flip
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("page type of the table page") << "type" << false << false << true;
+    QTest::newRow("cell pointer of the table page") << "cell" << false << false << true;
+    QTest::newRow("cell pointer, file read before") << "cell" << true << false << true;
+    QTest::newRow("stored value of a file read before") << "value" << true << false << true;
+    QTest::newRow("a write by SQLite alone") << "none" << true << true << false;
+}
+
+void tst_EmbeddedBackend::damagedDatabaseIsRefused()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, readBefore);
+    QFETCH(bool, ownerWrites);
+    QFETCH(bool, refused);
+    const QString path =
+        m_dir.filePath(QStringLiteral("damaged-%1.db").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_dir.filePath("plant.db"), path));
+    const QString serverName = plantdb::EmbeddedBackend::Prefix + path;
+    if (readBefore)
+        connect(serverName)->close();
+
+    qint64 offset = -1;
+    {
+        sqlite3 *owner = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &owner), SQLITE_OK);
+        sqlite3_stmt *stmt = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(
+                     owner,
+                     "SELECT (M.ROOTPAGE - 1) * P.PAGE_SIZE FROM sqlite_master M, pragma_page_size P "
+                     "WHERE M.NAME = 'ORVEN_PEC__DESTINO_ABATE'",
+                     -1, &stmt, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+        const qint64 page = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(owner);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (place == "type")
+            offset = page; // 0x0D, a table leaf: 0x0C is no page type
+        else if (place == "cell")
+            offset = page + 8; // high byte of the first cell's offset
+        else if (place == "value")
+            offset = bytes.indexOf(QStringLiteral("União Européia").toUtf8(), page) + 1;
+        QVERIFY(place == "none" || (offset > 0 && offset >= page));
+    }
+    if (offset >= 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(offset));
+        char byte = 0;
+        QVERIFY(file.getChar(&byte));
+        QVERIFY(file.seek(offset));
+        QVERIFY(file.putChar(char(byte ^ (place == "cell" ? 0x40 : 0x01))));
+    }
+    if (ownerWrites) {
+        sqlite3 *owner = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &owner), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(owner, "UPDATE ORVEN_FIS__EMPRESA SET RAZAO_SOCIAL = 'Frigorífico'", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(owner);
+    }
+
+    QString failure;
+    try {
+        auto connection = connect(serverName);
+        row(*connection, "SELECT COUNT(*) FROM ORVEN_PEC.DESTINO_ABATE");
+    } catch (const db::Error &error) {
+        failure = error.message();
+    }
+    if (refused)
+        QVERIFY2(failure.contains("está corrompido"),
+                 qPrintable(failure.isEmpty() ? "read as sound" : failure));
+    else
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+void tst_EmbeddedBackend::sqliteFailuresInPortuguese_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("aboutStatement");
+    QTest::newRow("no such table") << SQLITE_ERROR << "no such table: ORVEN_PEC__NADA"
+                                   << "A tabela ORVEN_PEC.NADA não existe no banco de dados embutido "
+                                      "(no such table: ORVEN_PEC__NADA)"
+                                   << true;
+    QTest::newRow("no such column") << SQLITE_ERROR << "no such column: X"
+                                    << "A coluna X não existe (no such column: X)" << true;
+    QTest::newRow("not authorized") << SQLITE_AUTH << "not authorized"
+                                    << "O usuário da biblioteca não tem permissão para isto no banco de "
+                                       "dados da planta (not authorized)"
+                                    << true;
+    QTest::newRow("syntax error") << SQLITE_ERROR << "near \"FROM\": syntax error"
+                                  << "Erro de sintaxe perto de \"FROM\" (near \"FROM\": syntax error)"
+                                  << true;
+    QTest::newRow("database is locked")
+        << SQLITE_BUSY << "database is locked"
+        << "O banco de dados /p.db está bloqueado por outro programa que grava "
+           "nele. Espere a gravação terminar e tente de novo. (database is locked)"
+        << false;
+    QTest::newRow("readonly database")
+        << SQLITE_READONLY << "attempt to write a readonly database"
+        << "O banco de dados /p.db só pode ser lido: não foi possível gravar nele "
+           "(attempt to write a readonly database)"
+        << false;
+    QTest::newRow("damaged file")
+        << SQLITE_CORRUPT << "database disk image is malformed"
+        << "O banco de dados /p.db está corrompido (arquivo danificado ou incompleto). "
+           "Restaure-o de uma cópia de segurança. (database disk image is malformed)"
+        << false;
+    QTest::newRow("datatype mismatch") << SQLITE_MISMATCH << "datatype mismatch"
+                                       << "Tipo de dado incompatível (datatype mismatch)" << true;
+    QTest::newRow("unknown text keeps the original")
+        << SQLITE_ERROR << "something new"
+        << "Erro no banco de dados embutido (something new)" << true;
+    QTest::newRow("Oracle's errors pass") << SQLITE_ERROR << "ORA-01476: o divisor é igual a zero"
+                                          << "ORA-01476: o divisor é igual a zero" << true;
+}
+
+void tst_EmbeddedBackend::sqliteFailuresInPortuguese()
+{
+    QFETCH(int, code);
+    QFETCH(QString, original);
+    QFETCH(QString, message);
+    QFETCH(bool, aboutStatement);
+    const db::DriverFailure failure = plantdb::describeFailure(nullptr, "/p.db", code, original);
+    QCOMPARE(failure.text, message);
+    QCOMPARE(failure.aboutStatement, aboutStatement);
+}
+
+// The same through a session: statements that fail, a file the system cannot open.
+void tst_EmbeddedBackend::statementFailuresInPortuguese_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("asOwner");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no such table") << "SELECT * FROM ORVEN_PEC.NADA" << false
+                                   << "A tabela ORVEN_PEC.NADA não existe no banco de dados embutido";
+    QTest::newRow("no such column") << "SELECT NADA FROM DUAL" << false << "A coluna NADA não existe";
+    QTest::newRow("not authorized") << "UPDATE ORVEN_FIS.EMPRESA SET RAZAO_SOCIAL = 'X'" << false
+                                    << "não tem permissão";
+    QTest::newRow("Oracle's error") << "SELECT 1 / 0 FROM DUAL" << false
+                                    << "ORA-01476: o divisor é igual a zero";
+    QTest::newRow("value that does not fit its type")
+        << "UPDATE ORVEN_PEC.LOTE_ABATE SET SEQUENCIA = 'sete'" << true << "não cabe no tipo";
+}
+
+void tst_EmbeddedBackend::statementFailuresInPortuguese()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, asOwner);
+    QFETCH(QString, message);
+    auto connection = connect();
+    QString failure;
+    try {
+        if (asOwner) {
+            plantdb::PlantAuthorizer::asOwner(connection->sqlDatabase(), [&] { exec(*connection, sql); });
+            row(*connection, "SELECT SEQUENCIA FROM ORVEN_PEC.LOTE_ABATE");
+        } else {
+            row(*connection, sql);
+        }
+    } catch (const db::Error &error) {
+        failure = error.message();
+    }
+    if (asOwner)
+        plantdb::PlantAuthorizer::asOwner(connection->sqlDatabase(), [&] {
+            exec(*connection, "UPDATE ORVEN_PEC.LOTE_ABATE SET SEQUENCIA = 7");
+        });
+    QVERIFY2(failure.contains(message), qPrintable(failure));
+
+    // A file the system will not open: its reason in Portuguese, the system's own text after it.
+    sqlite3 *db = nullptr;
+    const QByteArray missing = QFile::encodeName(m_dir.filePath("no folder/plant.db"));
+    const int rc = sqlite3_open_v2(missing.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const QString opened =
+        plantdb::describeFailure(db, "x.db", rc, QString::fromUtf8(sqlite3_errmsg(db))).text;
+    sqlite3_close(db);
+    QVERIFY2(
+        opened.startsWith("Não foi possível abrir o banco de dados x.db: arquivo ou pasta inexistente ("),
+        qPrintable(opened));
 }
 
 void tst_EmbeddedBackend::rolePassword_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    const QString refused = "ORA-01979: missing or invalid password for role 'ORVEN_USER'";
+    const QString refused = "ORA-01979: senha inexistente ou inválida para a atribuição 'ORVEN_USER'";
     QTest::newRow("right password") << FixtureBuilder::RolePassword << QString();
     QTest::newRow("wrong password") << "X" + FixtureBuilder::RolePassword.mid(1) << refused;
     QTest::newRow("passwords tell case apart") << FixtureBuilder::RolePassword.toLower() << refused;
@@ -423,6 +650,58 @@ void tst_EmbeddedBackend::sessionSettings()
         !raw.exec("INSERT INTO ORVEN_PEC__LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, SEQUENCIA, DATA) "
                   "VALUES (1, 424242, 1, '2026-03-02 00:00:00')"),
         "a lot of an unknown order was accepted");
+}
+
+// A session offers the functions of the plant's Oracle and nothing of SQLite's own, whether the
+// statement goes through the library's translator or straight to the driver.
+void tst_EmbeddedBackend::onlyOracleFunctions_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("straight"); // past the translator, as a driver statement
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("aggregates and NVL")
+        << "SELECT COUNT(*), SUM(NVL(NULL, 1)), MAX(ABS(-2)) FROM DUAL" << false << true;
+    QTest::newRow("LIKE and WM_CONCAT") << "SELECT WM_CONCAT(SIGLA) FROM ORVEN_PEC.DESTINO_ABATE "
+                                           "WHERE SIGLA LIKE 'U%'"
+                                        << false << true;
+    QTest::newRow("a granted plant routine")
+        << "SELECT ORVEN.PKG_ORVEN.GET_EMPRESA FROM DUAL" << false << true;
+    QTest::newRow("window function") << "SELECT ROW_NUMBER() OVER (ORDER BY 1) FROM DUAL" << false << true;
+    QTest::newRow("fts3_tokenizer hands out a pointer")
+        << "SELECT FTS3_TOKENIZER('simple') FROM DUAL" << false << false;
+    QTest::newRow("json") << "SELECT JSON('{}') FROM DUAL" << false << false;
+    QTest::newRow("json_extract") << "SELECT JSON_EXTRACT('{\"a\":1}', '$.a') FROM DUAL" << false << false;
+    QTest::newRow("fts5") << "SELECT FTS5(NULL) FROM DUAL" << false << false;
+    QTest::newRow("soundex") << "SELECT SOUNDEX('boi') FROM DUAL" << false << false;
+    QTest::newRow("load_extension straight") << "SELECT load_extension('libc.so.6')" << true << false;
+    QTest::newRow("sqlite_version straight") << "SELECT sqlite_version()" << true << false;
+    QTest::newRow("typeof straight") << "SELECT typeof(1)" << true << false;
+    QTest::newRow("printf straight") << "SELECT printf('%p', 1)" << true << false;
+    QTest::newRow("json operator straight") << "SELECT '{\"a\":1}' -> '$.a'" << true << false;
+    QTest::newRow("count straight") << "SELECT count(*) FROM DUAL" << true << true;
+}
+
+void tst_EmbeddedBackend::onlyOracleFunctions()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, straight);
+    QFETCH(bool, allowed);
+    auto connection = connect();
+    QString failure;
+    if (straight) {
+        QSqlQuery raw(connection->sqlDatabase());
+        if (!raw.exec(sql))
+            failure = raw.lastError().text();
+    } else {
+        try {
+            row(*connection, sql);
+        } catch (const db::Error &error) {
+            failure = error.message();
+        }
+    }
+    QVERIFY2(failure.isEmpty() == allowed, qPrintable(failure.isEmpty() ? QStringLiteral("ran") : failure));
+    if (!allowed)
+        QVERIFY2(failure.contains("not authorized"), qPrintable(failure));
 }
 
 void tst_EmbeddedBackend::sessionIsFreedWhenTheConnectionCloses()

@@ -4,8 +4,9 @@
 
 namespace plantdb {
 
-// A statement the embedded database cannot take, or text that is not valid SQL. The message names the
-// construct and ends with its position as "line:column" (both 1-based).
+// A statement the embedded database cannot take, or text that is not valid SQL. The message says so in
+// Portuguese with the position, then names the construct in parentheses, ending with its position as
+// "line:column" (both 1-based).
 class DialectError : public db::Error
 {
 public:

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QSet>
 #include <QtNumeric>
 #include <cmath>
 #include <limits>
@@ -25,7 +27,7 @@ OracleSession &sessionOf(sqlite3_context *context)
 
 [[noreturn]] void oracleError(const char *message)
 {
-    throw db::Error(QString::fromLatin1(message));
+    throw db::Error(QString::fromUtf8(message));
 }
 
 bool isNull(sqlite3_value *value)
@@ -84,7 +86,7 @@ Decimal decimalOf(sqlite3_context *context, sqlite3_value *value)
                                          false);
     }
     default:
-        oracleError("ORA-01722: invalid number");
+        oracleError("ORA-01722: número inválido");
     }
 }
 
@@ -101,7 +103,7 @@ int intOf(sqlite3_context *context, sqlite3_value *value)
 {
     const double d = std::trunc(doubleOf(context, value));
     if (d > std::numeric_limits<int>::max() / 2 || d < std::numeric_limits<int>::min() / 2)
-        oracleError("ORA-01426: numeric overflow");
+        oracleError("ORA-01426: overflow numérico");
     return int(d);
 }
 
@@ -130,7 +132,7 @@ QString textForConcat(sqlite3_context *context, sqlite3_value *value)
     case SQLITE_NULL:
         return QString();
     default:
-        oracleError("ORA-00932: inconsistent datatypes: expected CHAR got BLOB");
+        oracleError("ORA-00932: tipos de dados inconsistentes: esperava CHAR obteve BLOB");
     }
 }
 
@@ -186,7 +188,7 @@ void oraDiv(sqlite3_context *context, int, sqlite3_value **argv)
     }
     const double divisor = doubleOf(context, argv[1]);
     if (divisor == 0)
-        oracleError("ORA-01476: divisor is equal to zero");
+        oracleError("ORA-01476: o divisor é igual a zero");
     // Always a double, so a column of ratios has one type whatever its first row holds.
     sqlite3_result_double(context, doubleOf(context, argv[0]) / divisor);
 }
@@ -199,7 +201,7 @@ bool isNumberValue(sqlite3_value *value)
 
 [[noreturn]] void yearOutOfRange()
 {
-    oracleError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+    oracleError("ORA-01841: o ano (completo) deve estar entre -4713 e +9999 e não ser 0");
 }
 
 QString addedDays(const QDateTime &date, double days)
@@ -223,7 +225,7 @@ void oraAdd(sqlite3_context *context, int, sqlite3_value **argv)
     const std::optional<QDateTime> left = isNumberValue(argv[0]) ? std::nullopt : dateOf(argv[0]);
     const std::optional<QDateTime> right = isNumberValue(argv[1]) ? std::nullopt : dateOf(argv[1]);
     if (left && right)
-        oracleError("ORA-00975: date + date not allowed");
+        oracleError("ORA-00975: data + data não permitida");
     if (left || right) {
         resultText(context, addedDays(left ? *left : *right, doubleOf(context, left ? argv[1] : argv[0])));
         return;
@@ -252,7 +254,7 @@ void oraSub(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     if (right)
-        oracleError("ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        oracleError("ORA-00932: tipos de dados inconsistentes: esperava NUMBER obteve DATE");
     if (left) {
         resultText(context, addedDays(*left, -doubleOf(context, argv[1])));
         return;
@@ -287,7 +289,7 @@ void toChar(sqlite3_context *context, int argc, sqlite3_value **argv)
         }
     }
     if (OracleFormat::isDateMask(mask))
-        oracleError("ORA-01722: invalid number");
+        oracleError("ORA-01722: número inválido");
     resultText(context, OracleFormat::formatNumber(decimalOf(context, argv[0]), mask,
                                                    session.decimalSeparator(), session.groupSeparator()));
 }
@@ -365,7 +367,7 @@ QDateTime truncatedDate(const QDateTime &dateTime, const QString &unit)
         return QDateTime(d, QTime(t.hour(), 0));
     if (u == QLatin1String("MI"))
         return QDateTime(d, QTime(t.hour(), t.minute()));
-    oracleError("ORA-01898: too many precision specifiers");
+    oracleError("ORA-01898: muitos especificadores de precisão");
 }
 
 void trunc(sqlite3_context *context, int argc, sqlite3_value **argv)
@@ -391,7 +393,7 @@ void roundFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
     if (const std::optional<QDateTime> date = dateOf(argv[0])) {
         if (argc > 1)
-            oracleError("ORA-01898: too many precision specifiers");
+            oracleError("ORA-01898: muitos especificadores de precisão");
         // A date rounds to the nearest midnight, noon going up.
         const QDateTime day(date->date(), QTime(0, 0));
         resultText(context, OracleFormat::canonical(date->time().hour() >= 12 ? day.addDays(1) : day));
@@ -415,7 +417,7 @@ void pad(sqlite3_context *context, int argc, sqlite3_value **argv, bool left)
         return;
     }
     if (width > 32767)
-        oracleError("ORA-01489: result of string concatenation is too long");
+        oracleError("ORA-01489: o resultado da concatenação de strings é muito longo");
     if (text.size() >= width) {
         resultText(context, text.left(width));
         return;
@@ -448,7 +450,7 @@ void instr(sqlite3_context *context, int argc, sqlite3_value **argv)
     const int position = argc > 2 ? intOf(context, argv[2]) : 1;
     const int occurrence = argc > 3 ? intOf(context, argv[3]) : 1;
     if (occurrence < 1)
-        oracleError("ORA-01428: argument is out of range");
+        oracleError("ORA-01428: o argumento está fora da faixa");
     if (position == 0 || needle.isEmpty() || text.isEmpty()) {
         sqlite3_result_int(context, 0);
         return;
@@ -618,7 +620,7 @@ int compareValues(sqlite3_context *context, sqlite3_value *a, sqlite3_value *b, 
 void extreme(sqlite3_context *context, int argc, sqlite3_value **argv, int sign)
 {
     if (argc < 1)
-        oracleError("ORA-00938: not enough arguments for function");
+        oracleError("ORA-00938: argumentos insuficientes para a função");
     if (anyNull(argc, argv)) {
         sqlite3_result_null(context);
         return;
@@ -678,7 +680,7 @@ void chr(sqlite3_context *context, int, sqlite3_value **argv)
     }
     const int code = intOf(context, argv[0]);
     if (code < 0 || code > 0x10FFFF)
-        oracleError("ORA-01428: argument is out of range");
+        oracleError("ORA-01428: o argumento está fora da faixa");
     const char32_t c = char32_t(code);
     resultText(context, QString::fromUcs4(&c, 1));
 }
@@ -724,7 +726,7 @@ void addMonths(sqlite3_context *context, int, sqlite3_value **argv)
     }
     const std::optional<QDateTime> date = dateOf(argv[0]);
     if (!date)
-        oracleError("ORA-01861: literal does not match format string");
+        oracleError("ORA-01861: o literal não corresponde à string de formato");
     const QDate d = date->date();
     QDate moved = d.addMonths(intOf(context, argv[1]));
     // The last day of a month moves to the last day of the other month.
@@ -743,7 +745,7 @@ void lastDay(sqlite3_context *context, int, sqlite3_value **argv)
     }
     const std::optional<QDateTime> date = dateOf(argv[0]);
     if (!date)
-        oracleError("ORA-01861: literal does not match format string");
+        oracleError("ORA-01861: o literal não corresponde à string de formato");
     const QDate d = date->date();
     resultText(context,
                OracleFormat::canonical(QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), date->time())));
@@ -757,11 +759,10 @@ struct Registration
     bool deterministic;
 };
 
-} // namespace
-
-void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
+// Every built-in the embedded database offers, in the form the translator calls them.
+const QList<Registration> &builtins()
 {
-    const Registration functions[] = {
+    static const QList<Registration> functions{
         {"ORA_SYSDATE", &guarded<oraSysdate>, {0}, false},
         {"ORA_USER", &guarded<oraUser>, {0}, false},
         {"ORA_CONCAT", &guarded<oraConcat>, {-1}, true},
@@ -798,17 +799,35 @@ void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
         {"INITCAP", &guarded<initcap>, {1}, true},
         {"LAST_DAY", &guarded<lastDay>, {1}, true},
     };
+    return functions;
+}
+
+} // namespace
+
+bool isOracleBuiltin(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> all;
+        for (const Registration &f : builtins())
+            all.insert(QString::fromLatin1(f.name));
+        return all;
+    }();
+    return names.contains(name.toUpper());
+}
+
+void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
+{
     // Deterministic lets SQLite use them in CHECK constraints, indexes and views. Those that read the
     // session's characters or date mask still qualify: SQLite only reuses a result within one
     // statement, and no statement changes the session's settings while it also formats.
-    for (const Registration &f : functions) {
+    for (const Registration &f : builtins()) {
         for (int arity : f.arities) {
             const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
             const int rc = sqlite3_create_function_v2(db, f.name, arity, flags, session, f.body, nullptr,
                                                       nullptr, nullptr);
             if (rc != SQLITE_OK)
                 throw db::Error(
-                    QStringLiteral("Could not register the function %1 on the embedded database: %2")
+                    QStringLiteral("Não foi possível registrar a função %1 no banco de dados embutido: %2")
                         .arg(QLatin1String(f.name), QString::fromUtf8(sqlite3_errstr(rc))));
         }
     }

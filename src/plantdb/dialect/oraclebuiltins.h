@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 struct sqlite3;
 
 namespace plantdb {
@@ -11,5 +13,8 @@ class OracleSession;
 // translator emits (ORA_SYSDATE, ORA_USER, ORA_CONCAT, ORA_DIV, ORA_ADD, ORA_SUB). Dates are text "YYYY-MM-DD
 // HH:MM:SS". session is not owned and must outlive db. Throws db::Error when SQLite refuses a registration.
 void registerOracleBuiltins(sqlite3 *db, OracleSession *session);
+
+// Whether name (any case) is one of the built-ins registerOracleBuiltins() registers.
+bool isOracleBuiltin(const QString &name);
 
 } // namespace plantdb

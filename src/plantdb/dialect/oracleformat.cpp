@@ -12,12 +12,12 @@ namespace {
 
 [[noreturn]] void oracleError(const char *message)
 {
-    throw db::Error(QString::fromLatin1(message));
+    throw db::Error(QString::fromUtf8(message));
 }
 
-const char *const invalidNumber = "ORA-01722: invalid number";
-const char *const badNumberMask = "ORA-01481: invalid number format model";
-const char *const badDateMask = "ORA-01821: date format not recognized";
+const char *const invalidNumber = "ORA-01722: número inválido";
+const char *const badNumberMask = "ORA-01481: número inválido format model";
+const char *const badDateMask = "ORA-01821: formato de data não reconhecido";
 
 QString stripLeadingZeros(const QString &digits)
 {
@@ -266,7 +266,7 @@ OracleFormat::Decimal OracleFormat::fromInteger(qint64 value)
 OracleFormat::Decimal OracleFormat::fromDouble(double value)
 {
     if (!std::isfinite(value))
-        oracleError("ORA-01426: numeric overflow");
+        oracleError("ORA-01426: overflow numérico");
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
     const QString text = QString::fromLatin1(buffer);
@@ -452,7 +452,7 @@ OracleFormat::Decimal OracleFormat::parseNumber(const QString &text, QChar decim
         integerDigits = padded.left(padded.size() + exponent);
     }
     if (integerDigits.size() > 126 || fractionDigits.size() > 130)
-        oracleError("ORA-01426: numeric overflow");
+        oracleError("ORA-01426: overflow numérico");
     return normalised(negative, integerDigits, fractionDigits);
 }
 
@@ -615,7 +615,7 @@ QDateTime OracleFormat::parseDate(const QString &text, const QString &mask, bool
                text.at(i) <= QLatin1Char('9'))
             ++i;
         if (i == start)
-            oracleError("ORA-01858: a non-numeric character was found where a numeric was expected");
+            oracleError("ORA-01858: foi encontrado um caractere não numérico onde se esperava um numérico");
         return text.mid(start, i - start).toInt();
     };
     auto readName = [&](const QStringList &full, const QStringList &abbreviated) -> int {
@@ -647,7 +647,7 @@ QDateTime OracleFormat::parseDate(const QString &text, const QString &mask, bool
             } else {
                 skipBlanks();
                 if (text.mid(i, e.text.size()).compare(e.text, Qt::CaseInsensitive) != 0)
-                    oracleError("ORA-01861: literal does not match format string");
+                    oracleError("ORA-01861: o literal não corresponde à string de formato");
                 i += e.text.size();
             }
             continue;
@@ -656,7 +656,7 @@ QDateTime OracleFormat::parseDate(const QString &text, const QString &mask, bool
         if (i >= text.size()) {
             if (isTimePart(e.part))
                 break;
-            oracleError("ORA-01840: input value not long enough for date format");
+            oracleError("ORA-01840: valor de entrada insuficiente para o formato de data");
         }
         switch (e.part) {
         case DatePart::Year4:
@@ -691,13 +691,13 @@ QDateTime OracleFormat::parseDate(const QString &text, const QString &mask, bool
         case DatePart::Month:
             month = readNumber(2);
             if (month < 1 || month > 12)
-                oracleError("ORA-01843: not a valid month");
+                oracleError("ORA-01843: não é um mês válido");
             break;
         case DatePart::MonthName:
         case DatePart::MonthAbbreviation: {
             const int k = readName(monthNames(portugueseNames), monthAbbreviations(portugueseNames));
             if (k < 0)
-                oracleError("ORA-01843: not a valid month");
+                oracleError("ORA-01843: não é um mês válido");
             month = k + 1;
             break;
         }
@@ -707,68 +707,69 @@ QDateTime OracleFormat::parseDate(const QString &text, const QString &mask, bool
         case DatePart::DayOfYear:
             dayOfYear = readNumber(3);
             if (dayOfYear < 1 || dayOfYear > 366)
-                oracleError("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+                oracleError("ORA-01848: o dia do ano deve estar entre 1 e 365 (366 para ano bissexto)");
             break;
         case DatePart::DayOfWeek:
             if (readNumber(1) < 1)
-                oracleError("ORA-01846: not a valid day of the week");
+                oracleError("ORA-01846: dia da semana inválido");
             break;
         case DatePart::DayName:
         case DatePart::DayAbbreviation:
             if (readName(dayNames(portugueseNames), dayAbbreviations(portugueseNames)) < 0)
-                oracleError("ORA-01846: not a valid day of the week");
+                oracleError("ORA-01846: dia da semana inválido");
             break;
         case DatePart::Hour24:
             hour = readNumber(2);
             if (hour > 23)
-                oracleError("ORA-01850: hour must be between 0 and 23");
+                oracleError("ORA-01850: a hora deve estar entre 0 e 23");
             break;
         case DatePart::Hour12:
             hour = readNumber(2);
             twelveHour = true;
             if (hour < 1 || hour > 12)
-                oracleError("ORA-01849: hour must be between 1 and 12");
+                oracleError("ORA-01849: a hora deve estar entre 1 e 12");
             break;
         case DatePart::Minute:
             minute = readNumber(2);
             if (minute > 59)
-                oracleError("ORA-01851: minutes must be between 0 and 59");
+                oracleError("ORA-01851: os minutos devem estar entre 0 e 59");
             break;
         case DatePart::Second:
             second = readNumber(2);
             if (second > 59)
-                oracleError("ORA-01852: seconds must be between 0 and 59");
+                oracleError("ORA-01852: os segundos devem estar entre 0 e 59");
             break;
         case DatePart::Meridian:
         case DatePart::MeridianDotted: {
             const int k = readName({QStringLiteral("P.M."), QStringLiteral("A.M.")},
                                    {QStringLiteral("PM"), QStringLiteral("AM")});
             if (k < 0)
-                oracleError("ORA-01855: AM/A.M. or PM/P.M. required");
+                oracleError("ORA-01855: AM/A.M. ou PM/P.M. obrigatório");
             pm = k == 0;
             break;
         }
         case DatePart::Quarter:
-            oracleError("ORA-01820: format code cannot appear in date input format");
+            oracleError("ORA-01820: o código de formato não pode aparecer no formato de entrada de data");
         default:
             break;
         }
     }
     skipBlanks();
     if (i < text.size())
-        oracleError("ORA-01830: date format picture ends before converting entire input string");
+        oracleError(
+            "ORA-01830: a imagem do formato de data termina antes de converter toda a string de entrada");
     if (year == 0 || year > 9999)
-        oracleError("ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
+        oracleError("ORA-01841: o ano (completo) deve estar entre -4713 e +9999 e não ser 0");
     if (twelveHour)
         hour = hour % 12 + (pm ? 12 : 0);
     QDate date;
     if (dayOfYear > 0) {
         date = QDate(year, 1, 1).addDays(dayOfYear - 1);
         if (date.year() != year)
-            oracleError("ORA-01848: day of year must be between 1 and 365 (366 for leap year)");
+            oracleError("ORA-01848: o dia do ano deve estar entre 1 e 365 (366 para ano bissexto)");
     } else {
         if (day < 1 || day > QDate(year, month, 1).daysInMonth())
-            oracleError("ORA-01847: day of month must be between 1 and last day of month");
+            oracleError("ORA-01847: o dia do mês deve estar entre 1 e o último dia do mês");
         date = QDate(year, month, day);
     }
     return QDateTime(date, QTime(hour, minute, second));

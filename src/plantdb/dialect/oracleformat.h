@@ -7,7 +7,7 @@
 namespace plantdb {
 
 // Oracle's conversions between numbers, dates and text, as the built-in functions need them.
-// Failures throw db::Error carrying the Oracle message ("ORA-01843: not a valid month").
+// Failures throw db::Error carrying the Oracle message ("ORA-01843: não é um mês válido").
 class OracleFormat
 {
 public:

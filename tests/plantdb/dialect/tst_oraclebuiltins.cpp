@@ -267,13 +267,13 @@ void tst_OracleBuiltins::errors_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("division by zero") << "SELECT 1/0 FROM DUAL"
-                                      << "ORA-01476: divisor is equal to zero";
+                                      << "ORA-01476: o divisor é igual a zero";
     QTest::newRow("day past the end of the month") << "SELECT TO_DATE('30/02/2024', 'DD/MM/YYYY') FROM DUAL"
                                                    << "ORA-01847";
     QTest::newRow("day 32") << "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL"
                             << "ORA-01847";
     QTest::newRow("month 13") << "SELECT TO_DATE('01/13/2024', 'DD/MM/YYYY') FROM DUAL"
-                              << "ORA-01843: not a valid month";
+                              << "ORA-01843: não é um mês válido";
     QTest::newRow("letters for the day") << "SELECT TO_DATE('ab/01/2024', 'DD/MM/YYYY') FROM DUAL"
                                          << "ORA-01858";
     QTest::newRow("year missing") << "SELECT TO_DATE('01/05', 'DD/MM/YYYY') FROM DUAL"
@@ -287,7 +287,7 @@ void tst_OracleBuiltins::errors_data()
     QTest::newRow("unknown number mask") << "SELECT TO_CHAR(1, '9X9') FROM DUAL"
                                          << "ORA-01481";
     QTest::newRow("TO_NUMBER of letters") << "SELECT TO_NUMBER('12a') FROM DUAL"
-                                          << "ORA-01722: invalid number";
+                                          << "ORA-01722: número inválido";
     QTest::newRow("TO_NUMBER with the wrong decimal") << "SELECT TO_NUMBER('1,5') FROM DUAL"
                                                       << "ORA-01722";
     QTest::newRow("adding letters") << "SELECT 'abc' + 1 FROM DUAL"
