@@ -69,6 +69,24 @@ public:
     // Translations and prepared statements of this session; emptied when it closes.
     StatementCache &statements() { return m_statements; }
 
+    // What this session has sent to the database since the connection object was made: each of the
+    // library's statements counts once (one round trip on the plant's Oracle, whatever the embedded
+    // database makes of it), failed ones included; INSERT statements also count the rows they wrote.
+    struct Traffic
+    {
+        qint64 statements = 0;
+        qint64 insertStatements = 0;
+        qint64 rowsSent = 0; // rows written by INSERT statements
+    };
+    const Traffic &traffic() const { return m_traffic; }
+    // Called by Query for every statement it hands the driver, and for the rows an INSERT wrote.
+    void countStatement(bool insert)
+    {
+        ++m_traffic.statements;
+        m_traffic.insertStatements += insert;
+    }
+    void countRowsSent(qint64 rows) { m_traffic.rowsSent += qMax<qint64>(0, rows); }
+
 private:
     void dropDatabase();
 
@@ -80,6 +98,7 @@ private:
     QSqlDatabase m_database;
     std::unique_ptr<Backend> m_backend;
     StatementCache m_statements;
+    Traffic m_traffic;
     bool m_open = false;
 };
 

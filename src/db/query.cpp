@@ -27,6 +27,28 @@ QString firstLine(const QStringList &lines)
     return {};
 }
 
+// Whether the statement's first word, past blanks and comments, is INSERT.
+bool isInsert(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    for (;;) {
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    return QStringView(text).mid(i, 6).compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0 &&
+           (i + 6 == n || !text.at(i + 6).isLetterOrNumber());
+}
+
 Error failure(const Connection &connection, const QSqlError &error, const QString &statementLine)
 {
     const DriverFailure described = connection.backend().describeFailure(connection.sqlDatabase(), error);
@@ -135,6 +157,7 @@ std::optional<StatementCache::Lease> runStatements(Connection &connection, const
         cache.translation(backend, text, keep);
     if (!keep)
         cache.clearPrepared(); // a role being set: statements prepared before it are checked again
+    const bool insert = isInsert(text);
     std::optional<StatementCache::Lease> last;
     for (qsizetype index = 0; index < translation->size(); ++index) {
         const StatementCache::DriverStatement &statement = translation->at(index);
@@ -167,8 +190,12 @@ std::optional<StatementCache::Lease> runStatements(Connection &connection, const
                 throw Error(QStringLiteral("O parâmetro %1 não tem valor.\n%2").arg(name, statementLine));
             query.bindValue(int(i), backend.toDriver(*it));
         }
+        if (index == 0)
+            connection.countStatement(insert); // it reaches the database, whether it succeeds or not
         if (!query.exec())
             throw failure(connection, query.lastError(), statementLine);
+        if (insert)
+            connection.countRowsSent(query.numRowsAffected());
         last = std::move(lease);
     }
     return last;

@@ -51,6 +51,7 @@ private slots:
     void valueWiderThanItsColumnIsRefused();
     void tempQueryIsFreedWhenItFails();
     void keptStatementsRunAgainWithTheirNewValues();
+    void trafficCountsStatementsAndRowsSent();
 
 private:
     QString exceptionText(const std::function<void()> &run);
@@ -546,3 +547,39 @@ void tst_Query::keptStatementsRunAgainWithTheirNewValues()
 
 QTEST_GUILESS_MAIN(tst_Query)
 #include "tst_query.moc"
+
+// What a report sends is measured by these counters (bench_r08, bench_r10): each of our statements is
+// one round trip on the plant's Oracle, however the embedded database runs it.
+void tst_Query::trafficCountsStatementsAndRowsSent()
+{
+    const db::Connection::Traffic start = m_connection->traffic();
+    // statements, INSERT statements, rows sent
+    const auto sent = [&] {
+        const db::Connection::Traffic now = m_connection->traffic();
+        return QList<qint64>{now.statements - start.statements, now.insertStatements - start.insertStatements,
+                             now.rowsSent - start.rowsSent};
+    };
+    db::TempQuery insert(*m_connection);
+    insert.setSql("/*PRG*/ -- three chambers in one statement\n"
+                  "insert INTO CAMARA VALUES (4, 400, :d), (5, 500, :d), (6, 600, :d)");
+    insert.bindString("d", "nova");
+    insert.exec();
+    QCOMPARE(sent(), (QList<qint64>{1, 1, 3}));
+
+    db::Query select(*m_connection);
+    select.setSql("SELECT INSERTED FROM (SELECT COUNT(*) INSERTED FROM CAMARA)");
+    QCOMPARE(select.open().rows.at(0).at(0).toInt(), 6);
+    QCOMPARE(sent(), (QList<qint64>{2, 1, 3}));
+
+    db::TempQuery block(*m_connection);
+    block.setSql(
+        "CREATE TEMP TABLE LISTA (X NOT NULL)\n;;\nINSERT INTO LISTA VALUES (1)\n;;\nDELETE FROM CAMARA");
+    block.exec();
+    QCOMPARE(sent(), (QList<qint64>{3, 1, 3}));
+
+    // refused by the database when it runs: it was sent all the same
+    db::TempQuery refused(*m_connection);
+    refused.setSql("INSERT INTO LISTA VALUES (NULL)");
+    QVERIFY_THROWS_EXCEPTION(db::Error, refused.exec());
+    QCOMPARE(sent(), (QList<qint64>{4, 2, 3}));
+}

@@ -7,7 +7,10 @@
 #include "library/messages.h"
 #include "library/rolepasswordsetting.h"
 #include "plantdb/fixturebuilder.h"
+#include "plantdb/plantauthorizer.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,13 +32,52 @@ struct StagedRow
 QList<StagedRow> staged(int key)
 {
     db::TempQuery query(Global_Library->DBXConnection);
-    query.setSql(QStringLiteral("SELECT NUMERO, CARACTER, DATA FROM ORVEN.CLAUSULA_IN WHERE CHAVE = :k"));
+    query.setSql(QStringLiteral(
+        "SELECT NUMERO, CARACTER, DATA FROM ORVEN.CLAUSULA_IN WHERE CHAVE = :k ORDER BY ROWID"));
     query.bindInteger(QStringLiteral("k"), key);
     db::DataSet &data = query.openDataSet();
     QList<StagedRow> rows;
     for (data.first(); !data.eof(); data.next())
         rows.append({data.field(0).asVariant(), data.field(1).asVariant(), data.field(2).asVariant()});
     return rows;
+}
+
+bool operator==(const StagedRow &a, const StagedRow &b)
+{
+    return a.numero == b.numero && a.caracter == b.caracter && a.data == b.data;
+}
+
+// Runs a statement on the session's own connection, below the dialect (a trigger on the staging list,
+// the plant's DBA's doing).
+bool raw(const QString &sql)
+{
+    QSqlQuery q(Global_Library->DBXConnection.sqlDatabase());
+    bool done = false;
+    plantdb::PlantAuthorizer::asOwner(Global_Library->DBXConnection.sqlDatabase(),
+                                      [&] { done = q.exec(sql); });
+    if (!done)
+        qWarning() << q.lastError().text();
+    return done;
+}
+
+QVariantList listOf(const QString &kind, int count)
+{
+    QVariantList values;
+    for (int i = 0; i < count; ++i) {
+        if (kind == QLatin1String("number"))
+            values.append(i % 3 == 0 ? QVariant((i * 37) % 1009 - 50) : QVariant(i * 0.25));
+        else if (kind == QLatin1String("text"))
+            values.append(i % 5 == 0 ? QStringLiteral("D'Ávila %1").arg(i % 7)
+                                     : QStringLiteral("UE%1").arg(i));
+        else
+            values.append(QDateTime(QDate(2026, 1, 1).addDays(i % 400), QTime(i % 24, i % 60, 0)));
+    }
+    return values;
+}
+
+qint64 statementsSent()
+{
+    return Global_Library->DBXConnection.traffic().statements;
 }
 
 } // namespace
@@ -53,6 +95,11 @@ private slots:
     void insertClausulaInRejectsOtherTags_data();
     void insertClausulaInRejectsOtherTags();
     void clearClausulaInClearsOnlyItsKey();
+    void listGoesInChunksAsSingleInsertsWould_data();
+    void listGoesInChunksAsSingleInsertsWould();
+    void listWithAnUnsupportedTagStagesNothing();
+    void refusedChunkFailsAsASingleInsert();
+    void countedTextsSkipOnlyTheRefusedValue();
     void replaceAllText_data();
     void replaceAllText();
     void replaceInSQL_data();
@@ -170,6 +217,106 @@ void tst_DatabaseHelpers::clearClausulaInClearsOnlyItsKey()
     ClearClausulaIn(TestKey); // a key without rows
     QCOMPARE(staged(TestKey + 1).size(), 1);
     ClearClausulaIn(TestKey + 1);
+}
+
+void tst_DatabaseHelpers::listGoesInChunksAsSingleInsertsWould_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("statements");
+    QTest::newRow("no value: nothing sent") << "number" << 0 << 0;
+    QTest::newRow("one value: the single insert") << "text" << 1 << 1;
+    QTest::newRow("a few texts") << "text" << 7 << 1;
+    QTest::newRow("999 numbers: a full chunk and a padded one") << "number" << 999 << 2;
+    QTest::newRow("1000 dates: two full chunks") << "date" << 1000 << 2;
+    QTest::newRow("1001 texts: the last value alone") << "text" << 1001 << 3;
+    QTest::newRow("2500 numbers") << "number" << 2500 << 5;
+    QTest::newRow("2500 dates") << "date" << 2500 << 5;
+}
+
+void tst_DatabaseHelpers::listGoesInChunksAsSingleInsertsWould()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(int, statements);
+    const QVariantList values = listOf(kind, count);
+    ClearClausulaIn(TestKey + 1);
+    InsertClausulaIn(TestKey + 1, QStringLiteral("another list"));
+    for (const QVariant &value : values)
+        InsertClausulaIn(TestKey + 2, value);
+
+    const qint64 before = statementsSent();
+    InsertClausulaInList(TestKey, values);
+    QCOMPARE(statementsSent() - before, statements);
+
+    const QList<StagedRow> expected = staged(TestKey + 2);
+    QCOMPARE(expected.size(), count);
+    const QList<StagedRow> rows = staged(TestKey);
+    QCOMPARE(rows.size(), count);
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(rows.at(i) == expected.at(i), qPrintable(QStringLiteral("row %1 differs").arg(i)));
+    QCOMPARE(staged(TestKey + 1).size(), 1); // another key keeps its list
+    ClearClausulaIn(TestKey + 1);
+    ClearClausulaIn(TestKey + 2);
+}
+
+void tst_DatabaseHelpers::listWithAnUnsupportedTagStagesNothing()
+{
+    const qint64 before = statementsSent();
+    try {
+        InsertClausulaInList(TestKey, {QVariant(1), QVariant(2), QVariant(true), QVariant(4)});
+        QFAIL("the boolean should have been refused");
+    } catch (const db::Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
+    }
+    QCOMPARE(statementsSent(), before);
+    QCOMPARE(staged(TestKey).size(), 0);
+}
+
+void tst_DatabaseHelpers::refusedChunkFailsAsASingleInsert()
+{
+    QVERIFY(raw(QStringLiteral("CREATE TEMP TRIGGER recusa_1500 BEFORE INSERT ON ORVEN__CLAUSULA_IN "
+                               "WHEN NEW.CHAVE = 9 AND NEW.NUMERO = 1500 "
+                               "BEGIN SELECT RAISE(ABORT, 'ORA-20001: câmara recusada'); END")));
+    const auto message = [](const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const db::Error &e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    };
+    const QString single = message([] { InsertClausulaIn(TestKey, 1500); });
+    QVERIFY2(single.startsWith(QStringLiteral("ORA-20001: câmara recusada")), qPrintable(single));
+    QVariantList values;
+    for (int i = 0; i < 2500; ++i)
+        values.append(i);
+    QCOMPARE(message([&] { InsertClausulaInList(TestKey, values); }), single);
+    // the chunks before the refused one stay staged; nothing after it
+    QCOMPARE(staged(TestKey).size(), 1500 / ClausulaInChunk * ClausulaInChunk);
+    QVERIFY(raw(QStringLiteral("DROP TRIGGER recusa_1500")));
+}
+
+void tst_DatabaseHelpers::countedTextsSkipOnlyTheRefusedValue()
+{
+    QVERIFY(raw(QStringLiteral("CREATE TEMP TRIGGER recusa_hem BEFORE INSERT ON ORVEN__CLAUSULA_IN "
+                               "WHEN NEW.CHAVE = 9 AND NEW.CARACTER = 'HEM' "
+                               "BEGIN SELECT RAISE(ABORT, 'ORA-12899: valor grande demais'); END")));
+    QStringList texts;
+    for (int i = 0; i < 1200; ++i)
+        texts.append(i == 1100 ? QStringLiteral("HEM") : QString::number(i % 30));
+    InsertClausulaInQtde(TestKey, texts, 1, RefusedValues::Skip);
+    texts.removeAt(1100);
+    const QList<StagedRow> rows = staged(TestKey);
+    QCOMPARE(rows.size(), texts.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows.at(i).caracter.toString(), texts.at(i));
+        QCOMPARE(rows.at(i).numero.toDouble(), 1.0);
+    }
+    ClearClausulaIn(TestKey);
+    QVERIFY_THROWS_EXCEPTION(db::Error,
+                             InsertClausulaInQtde(TestKey, {QStringLiteral("A"), QStringLiteral("HEM")}, 1));
+    QVERIFY(raw(QStringLiteral("DROP TRIGGER recusa_hem")));
 }
 
 void tst_DatabaseHelpers::replaceAllText_data()

@@ -449,14 +449,19 @@ void FilterPanel::runPicker(Picker picker)
 
     // What the box already lists is staged first, so that the lookup leaves it out.
     ClearClausulaIn(key);
-    for (const QString &line : staging::boxLines(box)) {
-        if (line.trimmed().isEmpty())
-            continue;
-        if (picker == Picker::Destination)
-            InsertClausulaIn(key, line);
-        else
-            InsertClausulaIn(key, staging::lineToInteger(line));
+    QVariantList listed;
+    try {
+        for (const QString &line : staging::boxLines(box)) {
+            if (line.trimmed().isEmpty())
+                continue;
+            listed.append(picker == Picker::Destination ? QVariant(line)
+                                                        : QVariant(staging::lineToInteger(line)));
+        }
+    } catch (const db::Error &) {
+        InsertClausulaInList(key, listed); // the lines before the one that is no number, as before
+        throw;
     }
+    InsertClausulaInList(key, listed);
 
     const QVariant company = currentCompanyCode();
     switch (picker) {

@@ -16,23 +16,32 @@ bool isBlank(const QString &line)
     return line.trimmed().isEmpty();
 }
 
-// The common shape of the three steps: clear the key, reset flag and summary, then stage each
-// non-blank line, raising the flag and growing the summary as each one is staged.
-template <typename StageLine>
-void stageList(int key, const QStringList &lines, qint16 &flag, QString &summary, StageLine stageLine)
+// The common shape of the three steps: clear the key, reset flag and summary, then take each
+// non-blank line, raising the flag and growing the summary as each one is taken. The values go to the
+// database together, in the fewest statements; a line that is no number stops the step once the
+// lines before it are staged, as when they went one by one.
+template <typename ValueOf>
+void stageList(int key, const QStringList &lines, qint16 &flag, QString &summary, ValueOf valueOf)
 {
     ClearClausulaIn(key);
     flag = 0;
     summary.clear();
-    for (const QString &line : lines) {
-        if (isBlank(line))
-            continue;
-        stageLine(line);
-        flag = 1;
-        if (!summary.trimmed().isEmpty())
-            summary += QStringLiteral(", ");
-        summary += line;
+    QVariantList values;
+    try {
+        for (const QString &line : lines) {
+            if (isBlank(line))
+                continue;
+            values.append(valueOf(line));
+            flag = 1;
+            if (!summary.trimmed().isEmpty())
+                summary += QStringLiteral(", ");
+            summary += line;
+        }
+    } catch (const db::Error &) {
+        InsertClausulaInList(key, values);
+        throw;
     }
+    InsertClausulaInList(key, values);
     if (summary.trimmed().isEmpty())
         summary = AllValues;
 }
@@ -96,19 +105,19 @@ QString summaryText(const QStringList &lines)
 void stageDestinations(const QStringList &lines, FilterFields &fields)
 {
     stageList(DestinationKey, lines, fields.filtrarProcedencia, fields.listaProcedenciaFiltro,
-              [](const QString &line) { InsertClausulaIn(DestinationKey, QVariant(line)); });
+              [](const QString &line) { return QVariant(line); });
 }
 
 void stageLots(const QStringList &lines, FilterFields &fields)
 {
     stageList(LotKey, lines, fields.filtrarLote, fields.listaLoteFiltro,
-              [](const QString &line) { InsertClausulaIn(LotKey, QVariant(lineToInteger(line))); });
+              [](const QString &line) { return QVariant(lineToInteger(line)); });
 }
 
 void stageChambers(const QStringList &lines, FilterFields &fields)
 {
     stageList(ChamberKey, lines, fields.filtrarCamara, fields.listaCamaraFiltro,
-              [](const QString &line) { InsertClausulaIn(ChamberKey, QVariant(lineToInteger(line))); });
+              [](const QString &line) { return QVariant(lineToInteger(line)); });
 }
 
 } // namespace staging

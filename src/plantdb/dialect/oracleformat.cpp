@@ -117,8 +117,18 @@ struct DateElement
     QString text; // as written in the mask (decides the case of names) or the literal
 };
 
-QList<DateElement> parseDateMask(const QString &mask)
+// Reads a date mask into its elements (when elements is given); false when the mask is not one Oracle
+// recognises. *datePart tells whether an element other than literals and FM/FX was read. Does not
+// throw or allocate without elements: TO_CHAR asks of every number whether its mask is a date's.
+bool scanDateMask(QStringView mask, QList<DateElement> *elements, bool *datePart = nullptr)
 {
+    const auto add = [&](DatePart part, QStringView text) {
+        if (datePart && part != DatePart::Literal && part != DatePart::FillMode &&
+            part != DatePart::ExactMode)
+            *datePart = true;
+        if (elements)
+            elements->append({part, text.toString()});
+    };
     static const struct
     {
         const char *word;
@@ -151,36 +161,43 @@ QList<DateElement> parseDateMask(const QString &mask)
         {"D", DatePart::DayOfWeek},
         {"Q", DatePart::Quarter},
     };
-    QList<DateElement> elements;
     qsizetype i = 0;
     while (i < mask.size()) {
         const QChar c = mask.at(i);
         if (c == QLatin1Char('"')) {
             const qsizetype close = mask.indexOf(QLatin1Char('"'), i + 1);
             if (close < 0)
-                oracleError(badDateMask);
-            elements.append({DatePart::Literal, mask.mid(i + 1, close - i - 1)});
+                return false;
+            add(DatePart::Literal, mask.mid(i + 1, close - i - 1));
             i = close + 1;
             continue;
         }
         if (!c.isLetterOrNumber()) {
-            elements.append({DatePart::Literal, QString(c)});
+            add(DatePart::Literal, mask.mid(i, 1));
             ++i;
             continue;
         }
         bool matched = false;
         for (const auto &w : words) {
             const QLatin1StringView word(w.word);
-            if (mask.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0) {
-                elements.append({w.part, mask.mid(i, word.size())});
+            if (mask.mid(i).startsWith(word, Qt::CaseInsensitive)) {
+                add(w.part, mask.mid(i, word.size()));
                 i += word.size();
                 matched = true;
                 break;
             }
         }
         if (!matched)
-            oracleError(badDateMask);
+            return false;
     }
+    return true;
+}
+
+QList<DateElement> parseDateMask(const QString &mask)
+{
+    QList<DateElement> elements;
+    if (!scanDateMask(mask, &elements))
+        oracleError(badDateMask);
     return elements;
 }
 
@@ -489,15 +506,8 @@ std::optional<QDateTime> OracleFormat::parseCanonical(const QString &text)
 
 bool OracleFormat::isDateMask(const QString &mask)
 {
-    try {
-        for (const DateElement &e : parseDateMask(mask)) {
-            if (e.part != DatePart::Literal && e.part != DatePart::FillMode && e.part != DatePart::ExactMode)
-                return true;
-        }
-    } catch (const db::Error &) {
-        return false;
-    }
-    return false;
+    bool datePart = false;
+    return scanDateMask(mask, nullptr, &datePart) && datePart;
 }
 
 QString OracleFormat::formatDate(const QDateTime &dateTime, const QString &mask, bool portugueseNames)

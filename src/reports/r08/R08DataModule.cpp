@@ -111,13 +111,20 @@ QList<int> R08DataModule::PrepararFiltroCamaras(const QStringList &linhas)
 {
     ClearClausulaIn(ChaveCamaras);
     QList<int> codigos;
-    for (const QString &linha : linhas) {
-        if (linha.trimmed().isEmpty())
-            continue;
-        const int codigo = staging::lineToInteger(linha);
-        InsertClausulaIn(ChaveCamaras, QVariant(codigo));
-        codigos.append(codigo);
+    QVariantList valores;
+    try {
+        for (const QString &linha : linhas) {
+            if (linha.trimmed().isEmpty())
+                continue;
+            const int codigo = staging::lineToInteger(linha);
+            valores.append(codigo);
+            codigos.append(codigo);
+        }
+    } catch (const db::Error &) {
+        InsertClausulaInList(ChaveCamaras, valores); // the lines before the one that is no number
+        throw;
     }
+    InsertClausulaInList(ChaveCamaras, valores);
     return codigos;
 }
 
@@ -270,22 +277,28 @@ void R08DataModule::PrepararLegendas()
     const db::Field classificacao = cds_Resumo.fieldByName(QStringLiteral("CLASSIFICACAO_RASTREABILIDADE"));
     const db::Field anomalias = cds_Resumo.fieldByName(QStringLiteral("ANOMALIAS"));
     const db::Field status = cds_Resumo.fieldByName(QStringLiteral("STATUS"));
+    // Each list goes in a few statements however many summary rows there are; within a list the rows
+    // keep the summary's order.
+    QVariantList classificacoes, codigosAnomalia, conformePara;
     for (cds_Resumo.first(); !cds_Resumo.eof(); cds_Resumo.next()) {
-        InsertClausulaIn(ChaveClassificacoes, QVariant(classificacao.asString()));
+        classificacoes.append(classificacao.asString());
         if (!anomalias.isNull()) {
             // A code that is no number has no legend line; the others still get theirs.
             for (const QString &item : SepararItens(anomalias.asString())) {
                 bool ok = false;
                 const int codigo = item.toInt(&ok);
                 if (ok)
-                    InsertClausulaIn(ChaveAnomalias, QVariant(codigo));
+                    codigosAnomalia.append(codigo);
             }
         }
         if (!status.isNull()) {
             for (const QString &item : SepararItens(status.asString()))
-                InsertClausulaIn(ChaveConformePara, QVariant(item));
+                conformePara.append(item);
         }
     }
+    InsertClausulaInList(ChaveClassificacoes, classificacoes);
+    InsertClausulaInList(ChaveAnomalias, codigosAnomalia);
+    InsertClausulaInList(ChaveConformePara, conformePara);
 }
 
 void R08DataModule::AbrirLegendas()

@@ -122,6 +122,12 @@ void R08Window::FormShow()
 void R08Window::B_VisualizaClick(QObject *Sender)
 {
     TCF_Print_Form7::B_VisualizaClick(Sender);
+    if (prepareRun())
+        PrintReport(Sender, m_ppRel);
+}
+
+bool R08Window::prepareRun()
+{
     // A date the calendar does not have stops the run before anything is staged or queried.
     const QDate data = panel->requireSlaughterDate();
     staging::stageDestinations(staging::boxLines(panel->edtDestinos), filtros);
@@ -133,15 +139,14 @@ void R08Window::B_VisualizaClick(QObject *Sender)
     m_dm->AbrirRelatorio(linha, data, filtros.filtrarProcedencia, filtros.filtrarLote);
     if (m_dm->cds_Relatorio.isEmpty()) {
         library::Messages::information(SemDados, this);
-        return;
+        return false;
     }
     m_dm->AbrirClassificados(linha, data, filtros.filtrarProcedencia, filtros.filtrarLote);
     ClassificadosAbertos(camaras);
 
     for (const QString &name : ElementosConformePara())
         m_ppRel.element(name)->setVisible(chkExibirConformePara->isChecked());
-
-    PrintReport(Sender, m_ppRel);
+    return true;
 }
 
 void R08Window::ppRelBeforePrint()

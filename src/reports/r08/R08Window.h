@@ -28,6 +28,9 @@ public:
     void FormShow();
     // One run of the report for the pressed button (B_Visualiza or B_Imprime).
     void B_VisualizaClick(QObject *Sender) override;
+    // The run up to handing the report over: stages the filters, opens the run's queries. False when
+    // there is nothing to map (the user has been told).
+    bool prepareRun();
 
     // The archived PDF's title, company, line and slaughter date; the spreadsheet of the pages.
     report::PdfMetadata ArchiveMetadata(const report::Document &document) const override;

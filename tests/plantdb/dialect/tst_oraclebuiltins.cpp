@@ -1,4 +1,5 @@
 #include "plantdb/dialect/oraclebuiltins.h"
+#include "plantdb/dialect/oracleformat.h"
 #include "plantdb/dialect/oraclesession.h"
 #include "plantdb/dialect/oracletranslator.h"
 
@@ -22,6 +23,8 @@ private slots:
     void values();
     void errors_data();
     void errors();
+    void dateMaskOrNumberMask_data();
+    void dateMaskOrNumberMask();
     void nullsSortAsInOracle_data();
     void nullsSortAsInOracle();
     void sessionDecidesUserAndClock();
@@ -312,6 +315,33 @@ void tst_OracleBuiltins::errors()
     QFETCH(QString, message);
     const QVariant value = scalar(oracle);
     QVERIFY2(m_error.contains(message), qPrintable(m_error + " / value " + value.toString()));
+}
+
+void tst_OracleBuiltins::dateMaskOrNumberMask_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("date");
+    QTest::newRow("day, month and year") << "DD/MM/YYYY" << true;
+    QTest::newRow("time of day, lower case") << "hh24:mi:ss" << true;
+    QTest::newRow("month name after fill mode") << "FMMonth" << true;
+    QTest::newRow("quoted text around a year") << "\"ano\" YYYY" << true;
+    QTest::newRow("number mask with decimals") << "FM999G999G999D90" << false;
+    QTest::newRow("zeros") << "0000" << false;
+    QTest::newRow("fill mode alone") << "FM" << false;
+    QTest::newRow("quoted text alone") << "\"DD\"" << false;
+    QTest::newRow("punctuation alone") << "/-:" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("date element then an unknown one") << "DD/XX" << false;
+    QTest::newRow("unknown element then a date one") << "XX/DD" << false;
+    QTest::newRow("quote never closed") << "DD \"de" << false;
+}
+
+// A number mask is the common case (TO_CHAR of a pH, of a count) and decides on every value.
+void tst_OracleBuiltins::dateMaskOrNumberMask()
+{
+    QFETCH(QString, mask);
+    QFETCH(bool, date);
+    QCOMPARE(plantdb::OracleFormat::isDateMask(mask), date);
 }
 
 void tst_OracleBuiltins::nullsSortAsInOracle_data()
