@@ -305,18 +305,15 @@ void R10DataModule::PrepararAnomalias(const Filtros &filtros)
     leituras.open(Q_Anomalias);
     const db::Field anomalias = leituras.fieldByName(QStringLiteral("ANOMALIAS"));
     const db::Field sigla = leituras.fieldByName(QStringLiteral("SIGLA"));
+    QStringList siglas, codigos;
     for (leituras.first(); !leituras.eof(); leituras.next()) {
-        InserirClausulaQtde(ChaveHabilitacoes, sigla.asString(), 1);
-        if (anomalias.isNull())
-            continue;
-        for (const QString &item : R08DataModule::SepararItens(anomalias.asString())) {
-            // a code the staging list refuses has no line in the reasons' legend; the others do
-            try {
-                InserirClausulaQtde(ChaveAnomalias, item, 1);
-            } catch (const db::Error &) {
-            }
-        }
+        siglas.append(sigla.asString());
+        if (!anomalias.isNull())
+            codigos.append(R08DataModule::SepararItens(anomalias.asString()));
     }
+    InsertClausulaInQtde(ChaveHabilitacoes, siglas, 1);
+    // a code the staging list refuses has no line in the reasons' legend; the others do
+    InsertClausulaInQtde(ChaveAnomalias, codigos, 1, RefusedValues::Skip);
 }
 
 void R10DataModule::AbrirLegendaAnomalias()
