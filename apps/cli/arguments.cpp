@@ -1,26 +1,25 @@
 #include "arguments.h"
 
+#include "db/error.h"
+#include "library/companycode.h"
+
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace cli {
 
 QString parseCompany(const QString &option, const QString &text, double &company)
 {
-    // Parsed by hand rather than by the locale: "2,5" under a Brazilian locale or "2.5" under a
-    // German one must not quietly become company 0 or 25.
-    static const QRegularExpression plain(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+(\\.[0-9]+)?")));
-    const QString usage = QStringLiteral("%1 takes a company code: digits, with \".\" before any decimals, "
-                                         "below %2, not \"%3\"")
-                              .arg(option, QString::number(MaxCompany, 'f', 0), text);
-    if (!plain.match(text).hasMatch())
-        return usage;
-    bool ok = false;
-    const double value = QStringView(text).toDouble(&ok); // the C locale's reading: "." only
-    if (!ok || !(value < MaxCompany))
-        return usage;
-    company = value;
+    // The library's own reading of a company code, the one DEFAULT COMPANY and SetEmpresa follow: the
+    // same in every locale ("2,5" under a Brazilian locale or "2.5" under a German one never quietly
+    // becomes company 0 or 25).
+    try {
+        company = library::CompanyCode::fromText(text, option);
+    } catch (const db::Error &) {
+        return QStringLiteral("%1 takes a company code from %2 to %3, with \".\" before any decimals, not "
+                              "\"%4\"")
+            .arg(option, QString::number(-library::CompanyCode::Limit, 'f', 0),
+                 QString::number(library::CompanyCode::Limit, 'f', 0), text);
+    }
     return {};
 }
 

@@ -8,9 +8,8 @@ namespace cli {
 // Rules every subcommand applies to its arguments the same way. Each returns an error text for the
 // user, or an empty string when the value is good.
 
-// A company code as the command line takes it, whatever the locale: digits, optionally "." and more
-// digits (no sign, exponent, thousands separator or blanks), below MaxCompany.
-inline constexpr double MaxCompany = 1e9;
+// A company code as the command line takes it: the library's rule for DEFAULT COMPANY, the same in
+// every locale ("." before any decimals; no exponent, group separator or decimal comma).
 QString parseCompany(const QString &option, const QString &text, double &company);
 // The code as the settings text carries it: "2" for 2.0, "12.5", never an exponent.
 QString companyText(double company);

@@ -121,7 +121,7 @@ void tst_CmdArguments::badArgumentsExitTwo_data()
 
     const QString company = QStringLiteral("--company takes a company code");
     for (const char *bad :
-         {"2,5", "1e3", "-1", "+2", " 2", "2.", ".5", "nan", "inf", "1000000000", "1e308", "0x10", "2\n"}) {
+         {"2,5", "1e3", "1.234,5", "nan", "inf", "10000", "-10000", "1e308", "0x10", "2\n"}) {
         QTest::addRow("render company \"%s\"", bad)
             << render("r08v8", {"--company", QString::fromLatin1(bad)}) << company;
         QTest::addRow("sql company \"%s\"", bad) << QStringList{"sql",
