@@ -18,6 +18,15 @@ QList<QPair<QString, BackendFactory>> &registry()
 
 } // namespace
 
+QString Backend::openFailure(const QSqlError &error, const QString &userName, const QString &password) const
+{
+    Q_UNUSED(userName);
+    QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (!password.isEmpty())
+        text.replace(password, QLatin1String("****"));
+    return text;
+}
+
 void registerBackend(const QString &prefix, BackendFactory factory)
 {
     auto &factories = registry();
@@ -45,7 +54,7 @@ std::unique_ptr<Backend> backendFor(const QString &serverName, QString *stripped
     }
     if (strippedName)
         *strippedName = serverName;
-    return std::make_unique<OracleBackend>();
+    return std::make_unique<OracleBackend>(serverName);
 }
 
 } // namespace db

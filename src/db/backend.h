@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ public:
     // Fills database name, user, password and options before the physical open.
     virtual void configure(QSqlDatabase &database, const QString &serverName, const QString &userName,
                            const QString &password) const = 0;
+
+    // The message a failed physical open gives the user; the password never appears in it.
+    virtual QString openFailure(const QSqlError &error, const QString &userName,
+                                const QString &password) const;
 
     // Runs right after the physical open, before the connection's after-connect hook
     // (the embedded database registers its routines and session tables here).

@@ -82,10 +82,8 @@ void Connection::open()
     m_database = QSqlDatabase::addDatabase(driver, m_connectionName);
     try {
         backend->configure(m_database, target, param(UserName), param(Password));
-        if (!m_database.open()) {
-            const QSqlError error = m_database.lastError();
-            throw Error(error.databaseText().isEmpty() ? error.text() : error.databaseText());
-        }
+        if (!m_database.open())
+            throw Error(backend->openFailure(m_database.lastError(), param(UserName), param(Password)));
         backend->sessionOpened(m_database);
     } catch (...) {
         dropDatabase();
