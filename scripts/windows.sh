@@ -464,8 +464,9 @@ for report in "${reports[@]}"; do
     echo "    $report: equal ($win_pages pages)"
   else
     differing=$((differing + 1))
-    echo "    $report: the text differs (Linux $linux_pages pages, Windows $win_pages pages); lines of Linux (-) and Windows (+):"
-    diff -U0 "$work/linux/$report.txt" "$work/render/$report.txt" | grep -v '^@@\|^---\|^+++' | sed 's/^/      /' || true
+    diff -U0 "$work/linux/$report.txt" "$work/render/$report.txt" | grep -v '^@@\|^---\|^+++' >"$work/render/$report.diff" || true
+    echo "    $report: the text differs (Linux $linux_pages pages, Windows $win_pages pages) in $(grep -c '^-' "$work/render/$report.diff") lines of Linux (-) against $(grep -c '^+' "$work/render/$report.diff") of Windows (+); the first 40 (all in $work/render/$report.diff):"
+    head -40 "$work/render/$report.diff" | sed 's/^/      /'
   fi
 done
 phase_done

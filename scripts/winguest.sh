@@ -20,12 +20,13 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Debian packages of the guest, beyond the base system. wine32 runs the Windows programs; xwd takes the
-# screenshots; fonts-liberation gives the report faces; libodbc2 and libsqliteodbc (32-bit) let Wine's
+# screenshots; fonts-wine gives Windows' own faces (Tahoma for the forms, Marlett for the caption
+# buttons) and fonts-liberation the report faces; libodbc2 and libsqliteodbc (32-bit) let Wine's
 # odbc32 reach an SQLite file through unixODBC.
-guest_packages=(linux-image-amd64 wine wine32:i386 xvfb xauth x11-apps fonts-liberation
+guest_packages=(linux-image-amd64 wine wine32:i386 xvfb xauth x11-apps fonts-wine fonts-liberation
   libodbc2:i386 libsqliteodbc:i386)
-# The versions that make a guest: a change of any of them (or of this script) builds a new image.
-stamp_packages=(wine wine32:i386 linux-image-amd64 xvfb fonts-liberation libodbc2:i386 libsqliteodbc:i386)
+# The versions that make a guest: a change of any of them (or of the recipe) builds a new image.
+stamp_packages=(wine wine32:i386 linux-image-amd64 xvfb fonts-wine fonts-liberation libodbc2:i386 libsqliteodbc:i386)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 say() { printf '[winguest %s] %s\n' "$(date +%T)" "$*" >&2; }
