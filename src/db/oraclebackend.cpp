@@ -218,7 +218,7 @@ QString OracleBackend::openFailure(const QSqlError &error, const QString &userNa
                    "%2 com o nome do driver ODBC do Oracle. (%3)")
             .arg(source, QString::fromLatin1(OdbcDriverVariable), text);
     }
-    if (containsAny(text, {"ORA-01017", "ORA-28000", "ORA-01005", "invalid username", "logon denied"})) {
+    if (containsAny(text, {"ORA-01017", "ORA-01005", "invalid username", "logon denied"})) {
         return QStringLiteral("O banco de dados recusou o usuário \"%1\" ou a sua senha: confira USER NAME e "
                               "PASSWORD. (%2)")
             .arg(userName, text);
