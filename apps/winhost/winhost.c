@@ -7,7 +7,15 @@
    where it was before: a caller/callee mismatch moves it), the error texts of the calls that must fail,
    and that every report window opens and closes both non-modal (pumped by this program's own
    GetMessage loop) and modal (the library runs the loop; a timer of ours closes the window). Exits 0
-   when everything passed, 1 on the first failure, 2 on bad arguments. */
+   when everything passed, 1 on the first failure, 2 on bad arguments.
+
+   winhost.exe DLL DATABASE COMPANY --show WHICH [--preview]
+
+   Holds report window WHICH (0..3, in the order of the launchers) open for a screenshot: once it has
+   been up for a while it writes shot-1.ready (the window's screen rectangle: x y width height) in the
+   current folder and waits for shot-1.taken; with --preview it then presses Alt+V (the window's
+   Visualiza button), waits for the preview and does the same with shot-2.*. Then it closes the
+   windows, calls LibExit and unloads the library. */
 #include <windows.h>
 
 #include <float.h>
@@ -134,6 +142,23 @@ static void expectError(const char *what)
     const char *error = lastError();
     if (error[0] == '\0')
         fail("%s reported no error", what);
+    else
+        note("ok: %s refused: %s", what, error);
+}
+
+/* After a connect through ODBC that must fail: the library's ODBC driver answered (it is built in),
+   and the message never shows the password. */
+static void expectOdbcError(const char *what, const char *password)
+{
+    const char *error = lastError();
+    if (error[0] == '\0')
+        fail("%s reported no error", what);
+    else if (strstr(error, "QODBC n")) /* "O driver de banco de dados QODBC não está instalado" */
+        fail("%s: Qt's ODBC driver is not in the library: %s", what, error);
+    else if (!strstr(error, "ODBC"))
+        fail("%s: the message does not speak of ODBC: %s", what, error);
+    else if (strstr(error, password))
+        fail("%s: the message shows the password: %s", what, error);
     else
         note("ok: %s refused: %s", what, error);
 }
@@ -304,15 +329,247 @@ static int resolve(const char *dll)
     return ok;
 }
 
+/* --- Holding windows open for screenshots ------------------------------------------------------- */
+
+/* Every visible top-level window of this thread, owned ones (a preview) included. */
+static BOOL CALLBACK collectAnyWindow(HWND window, LPARAM param)
+{
+    struct Found *found = (struct Found *)param;
+    if (IsWindowVisible(window) && found->count < 16)
+        found->windows[found->count++] = window;
+    return TRUE;
+}
+
+static struct Found allWindows(void)
+{
+    struct Found found;
+    found.count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), collectAnyWindow, (LPARAM)&found);
+    return found;
+}
+
+static int fileExists(const char *path)
+{
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+static int writeReady(int shot, HWND window)
+{
+    char path[32];
+    RECT rect;
+    snprintf(path, sizeof path, "shot-%d.ready", shot);
+    GetWindowRect(window, &rect);
+    FILE *file = fopen(path, "w");
+    if (!file)
+        return 0;
+    fprintf(file, "%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    fclose(file);
+    return 1;
+}
+
+static void pressAltV(HWND window)
+{
+    INPUT keys[4];
+    memset(keys, 0, sizeof keys);
+    const WORD codes[4] = {VK_MENU, 'V', 'V', VK_MENU};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = i < 2 ? 0 : KEYEVENTF_KEYUP;
+    }
+    SetForegroundWindow(window);
+    SetFocus(window);
+    SendInput(4, keys, sizeof keys[0]);
+}
+
+enum ShowState
+{
+    WaitWindow,
+    Settle,
+    WaitTaken,
+    WaitPreview,
+    SettlePreview,
+    WaitPreviewTaken,
+    Closing,
+    Done
+};
+
+static struct
+{
+    enum ShowState state;
+    int preview;
+    DWORD since;
+    DWORD started;
+    HWND report;
+    HWND previewWindow;
+    const char *failure;
+} show;
+
+/* Settling times: the window paints and its data sets open; the preview lays out its first pages. */
+enum
+{
+    SettleMs = 4000,
+    PreviewSettleMs = 8000,
+    ShowLimitMs = 240000
+};
+
+static void enter(enum ShowState state)
+{
+    show.state = state;
+    show.since = GetTickCount();
+}
+
+/* Runs from a thread timer, so it also runs inside the preview's own modal loop. */
+static VOID CALLBACK stepShow(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)id;
+    (void)time;
+    const DWORD now = GetTickCount();
+    if (show.state != Done && now - show.started > ShowLimitMs) {
+        show.failure = "the screenshots were not taken in time";
+        closeWindows("time is up");
+        enter(Done);
+        return;
+    }
+    switch (show.state) {
+    case WaitWindow: {
+        const struct Found found = visibleWindows();
+        if (found.count > 0) {
+            show.report = found.windows[0];
+            enter(Settle);
+        }
+        break;
+    }
+    case Settle:
+        if (now - show.since >= SettleMs) {
+            if (!writeReady(1, show.report)) {
+                show.failure = "cannot write shot-1.ready";
+                enter(Closing);
+            } else {
+                enter(WaitTaken);
+            }
+        }
+        break;
+    case WaitTaken:
+        if (fileExists("shot-1.taken")) {
+            if (show.preview) {
+                pressAltV(show.report);
+                enter(WaitPreview);
+            } else {
+                enter(Closing);
+            }
+        }
+        break;
+    case WaitPreview: {
+        const struct Found found = allWindows();
+        for (int i = 0; i < found.count; ++i) {
+            if (found.windows[i] != show.report)
+                show.previewWindow = found.windows[i];
+        }
+        if (show.previewWindow) {
+            enter(SettlePreview);
+        } else if (now - show.since > 60000) {
+            show.failure = "Alt+V opened no preview within 60 s";
+            enter(Closing);
+        }
+        break;
+    }
+    case SettlePreview:
+        if (now - show.since >= PreviewSettleMs) {
+            if (!writeReady(2, show.previewWindow)) {
+                show.failure = "cannot write shot-2.ready";
+                enter(Closing);
+            } else {
+                enter(WaitPreviewTaken);
+            }
+        }
+        break;
+    case WaitPreviewTaken:
+        if (fileExists("shot-2.taken")) {
+            PostMessageA(show.previewWindow, WM_CLOSE, 0, 0);
+            enter(Closing);
+        }
+        break;
+    case Closing: {
+        const struct Found found = allWindows();
+        if (found.count == 0) {
+            enter(Done);
+        } else if (now - show.since > 1000) {
+            for (int i = 0; i < found.count; ++i)
+                PostMessageA(found.windows[i], WM_CLOSE, 0, 0);
+            show.since = now;
+        }
+        break;
+    }
+    case Done:
+        break;
+    }
+}
+
+static int showDone(void)
+{
+    return show.state == Done;
+}
+
+static int runShow(const char *database, double company, int which, int preview)
+{
+    char settings[1024];
+    snprintf(settings, sizeof settings, "SERVER NAME=sqlite:%s\r\nUSER NAME=ORVEN\r\nDEFAULT COMPANY=%g\r\n",
+             database, company);
+    callDBSyncXE(settings);
+    expectOk("DBSyncXE on the demo database");
+    callSetEmpresa(company);
+    expectOk("SetEmpresa");
+    if (failures)
+        return 1;
+    show.preview = preview;
+    show.started = GetTickCount();
+    enter(WaitWindow);
+    const UINT_PTR timer = SetTimer(NULL, 0, 200, stepShow);
+    callLauncher(which, 0);
+    expectOk(launcherNames[which]);
+    pumpUntil(showDone, ShowLimitMs + 30000);
+    KillTimer(NULL, timer);
+    if (show.failure)
+        fail("%s: %s", launcherNames[which], show.failure);
+    else if (!showDone())
+        fail("%s: the windows did not close", launcherNames[which]);
+    else
+        note("ok: %s shown%s for the screenshots", launcherNames[which], preview ? " with its preview" : "");
+    callLibExit();
+    expectOk("LibExit");
+    if (!FreeLibrary(lib.module))
+        fail("FreeLibrary failed: error %lu", (unsigned long)GetLastError());
+    return failures ? 1 : 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        fputs("usage: winhost DLL DATABASE [COMPANY]\n", stderr);
+        fputs("usage: winhost DLL DATABASE [COMPANY [--show WHICH [--preview]]]\n", stderr);
         return 2;
     }
     const char *dll = argv[1];
     const char *database = argv[2];
     const double company = argc > 3 ? atof(argv[3]) : 1.0;
+    int showWhich = -1;
+    int showPreview = 0;
+    for (int i = 4; i < argc; ++i) {
+        if (strcmp(argv[i], "--show") == 0 && i + 1 < argc)
+            showWhich = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--preview") == 0)
+            showPreview = 1;
+        else {
+            fprintf(stderr, "winhost: unknown argument \"%s\"\n", argv[i]);
+            return 2;
+        }
+    }
+    if (argc > 4 && (showWhich < 0 || showWhich > 3)) {
+        fputs("winhost: --show needs a window number from 0 to 3\n", stderr);
+        return 2;
+    }
 
     /* A Delphi host runs with floating-point exceptions unmasked; the library must leave them so. */
     _control87(0, _MCW_EM & ~(_EM_INEXACT | _EM_UNDERFLOW | _EM_DENORMAL));
@@ -320,6 +577,8 @@ int main(int argc, char **argv)
 
     if (!resolve(dll))
         return 1;
+    if (showWhich >= 0)
+        return runShow(database, company, showWhich, showPreview);
 
     /* Out of order and bad settings: errors, no crash. */
     callLauncher(1, 0);
@@ -332,6 +591,8 @@ int main(int argc, char **argv)
     expectError("DBSyncXE without SERVER NAME");
     callDBSyncXE("SERVER NAME=sqlite:Z:\\nonexistent\\folder\\orven.sqlite\r\nUSER NAME=ORVEN\r\n");
     expectError("DBSyncXE on a database that cannot be opened");
+    callDBSyncXE("SERVER NAME=DSN=ORVEN_SEM_FONTE\r\nUSER NAME=ORVEN\r\nPASSWORD=Segredo;PWD=x\r\n");
+    expectOdbcError("DBSyncXE on an ODBC data source that does not exist", "Segredo");
 
     char settings[1024];
     snprintf(settings, sizeof settings, "SERVER NAME=sqlite:%s\r\nUSER NAME=ORVEN\r\nDEFAULT COMPANY=%g\r\n",

@@ -18,6 +18,18 @@ QList<QPair<QString, BackendFactory>> &registry()
 
 } // namespace
 
+QString Backend::openFailure(const QSqlDatabase &database, const QSqlError &error, const QString &userName,
+                             const QString &password) const
+{
+    Q_UNUSED(userName);
+    QString text = describeFailure(database, error).text;
+    if (text.isEmpty())
+        text = error.text();
+    if (!password.isEmpty())
+        text.replace(password, QLatin1String("****"));
+    return text;
+}
+
 void registerBackend(const QString &prefix, BackendFactory factory)
 {
     auto &factories = registry();
@@ -45,7 +57,7 @@ std::unique_ptr<Backend> backendFor(const QString &serverName, QString *stripped
     }
     if (strippedName)
         *strippedName = serverName;
-    return std::make_unique<OracleBackend>();
+    return std::make_unique<OracleBackend>(serverName);
 }
 
 } // namespace db

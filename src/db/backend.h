@@ -36,6 +36,10 @@ public:
     virtual void configure(QSqlDatabase &database, const QString &serverName, const QString &userName,
                            const QString &password) const = 0;
 
+    // The message a failed physical open gives the user; the password never appears in it.
+    virtual QString openFailure(const QSqlDatabase &database, const QSqlError &error, const QString &userName,
+                                const QString &password) const;
+
     // Runs right after the physical open, before the connection's after-connect hook
     // (the embedded database registers its routines and session tables here).
     virtual void sessionOpened(QSqlDatabase &database) const { Q_UNUSED(database); }

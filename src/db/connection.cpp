@@ -83,9 +83,8 @@ void Connection::open()
     m_database = QSqlDatabase::addDatabase(driver, m_connectionName);
     try {
         backend->configure(m_database, target, param(UserName), param(Password));
-        if (!m_database.open()) {
-            throw Error(backend->describeFailure(m_database, m_database.lastError()).text);
-        }
+        if (!m_database.open())
+            throw Error(backend->openFailure(m_database, m_database.lastError(), param(UserName), param(Password)));
         backend->sessionOpened(m_database);
     } catch (...) {
         dropDatabase();

@@ -14,6 +14,17 @@ namespace {
 
 const QString kDefaultFace = QStringLiteral("Liberation Sans");
 
+// Liberation Sans where it is installed (Debian); Arial itself where it is not (a Windows PC has no
+// Liberation faces): the two share their metrics, so the pages break alike.
+const QString &defaultFace()
+{
+    static const QString face =
+        QFontDatabase::hasFamily(kDefaultFace) || !QFontDatabase::hasFamily(QStringLiteral("Arial"))
+            ? kDefaultFace
+            : QStringLiteral("Arial");
+    return face;
+}
+
 // Cost of a cached measurement: its characters (twice: the key and the lines) and a fixed share for
 // the nodes and lists around them.
 constexpr qsizetype kEntryOverheadChars = 64;
@@ -40,10 +51,10 @@ QString TextMeasurer::resolveFamily(const QString &family)
         return *it;
     QString face = family;
     if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 || family.isEmpty()) {
-        face = kDefaultFace;
+        face = defaultFace();
     } else if (!QFontDatabase::hasFamily(family)) {
-        qCWarning(lcReport) << "font family" << family << "is not installed; measuring with" << kDefaultFace;
-        face = kDefaultFace;
+        qCWarning(lcReport) << "font family" << family << "is not installed; measuring with" << defaultFace();
+        face = defaultFace();
     }
     resolved.insert(family, face);
     return face;

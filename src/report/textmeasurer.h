@@ -56,8 +56,9 @@ public:
     // by 1 / unitsPerMm and draws with this font, so it shows exactly what was measured.
     QFont referenceFont(const FontSpec &font);
 
-    // The installed family that stands in for `family`: Arial maps to Liberation Sans (same metrics);
-    // a family the system does not have falls back to Liberation Sans too, so it still measures.
+    // The installed family that stands in for `family`: Arial maps to Liberation Sans (same metrics;
+    // Arial itself where Liberation Sans is not installed, as on Windows); a family the system does not
+    // have falls back to the same face, so it still measures.
     static QString resolveFamily(const QString &family);
 
     static constexpr double unitsPerPoint = 10.0;
