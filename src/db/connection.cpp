@@ -84,7 +84,8 @@ void Connection::open()
     try {
         backend->configure(m_database, target, param(UserName), param(Password));
         if (!m_database.open())
-            throw Error(backend->openFailure(m_database, m_database.lastError(), param(UserName), param(Password)));
+            throw Error(
+                backend->openFailure(m_database, m_database.lastError(), param(UserName), param(Password)));
         backend->sessionOpened(m_database);
     } catch (...) {
         dropDatabase();

@@ -188,8 +188,8 @@ void OracleBackend::configure(QSqlDatabase &database, const QString &serverName,
     database.setPassword(password);
 }
 
-QString OracleBackend::openFailure(const QSqlDatabase &database, const QSqlError &error, const QString &userName,
-                                   const QString &password) const
+QString OracleBackend::openFailure(const QSqlDatabase &database, const QSqlError &error,
+                                   const QString &userName, const QString &password) const
 {
     QString text = Backend::openFailure(database, error, userName, password);
     if (driverName() != kOdbc)

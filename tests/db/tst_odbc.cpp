@@ -378,7 +378,8 @@ void tst_Odbc::driverTexts()
     const ScopedEnv driver(db::OracleBackend::OdbcDriverVariable, "Oracle in XE");
     const db::OracleBackend backend(QStringLiteral("PLANTA_PRD"));
     const QString message = backend.openFailure(
-        QSqlDatabase(), QSqlError(QStringLiteral("QODBC: Unable to connect"), driverText, QSqlError::ConnectionError),
+        QSqlDatabase(),
+        QSqlError(QStringLiteral("QODBC: Unable to connect"), driverText, QSqlError::ConnectionError),
         QStringLiteral("ORVEN_APP"), QStringLiteral("Segredo#2026"));
     QVERIFY2(message.contains(expected), qPrintable(message));
     QVERIFY2(!message.contains(QLatin1String("Segredo#2026")), qPrintable(message));
