@@ -11,14 +11,17 @@ QString parseCompany(const QString &option, const QString &text, double &company
 {
     // The library's own reading of a company code, the one DEFAULT COMPANY and SetEmpresa follow: the
     // same in every locale ("2,5" under a Brazilian locale or "2.5" under a German one never quietly
-    // becomes company 0 or 25).
+    // becomes company 0 or 25). A line end is refused here too: the text is one line of the settings.
+    const QString usage = QStringLiteral("%1 takes a company code from %2 to %3, with \".\" before any "
+                                         "decimals, not \"%4\"")
+                              .arg(option, QString::number(-library::CompanyCode::Limit, 'f', 0),
+                                   QString::number(library::CompanyCode::Limit, 'f', 0), text);
+    if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+        return usage;
     try {
         company = library::CompanyCode::fromText(text, option);
     } catch (const db::Error &) {
-        return QStringLiteral("%1 takes a company code from %2 to %3, with \".\" before any decimals, not "
-                              "\"%4\"")
-            .arg(option, QString::number(-library::CompanyCode::Limit, 'f', 0),
-                 QString::number(library::CompanyCode::Limit, 'f', 0), text);
+        return usage;
     }
     return {};
 }

@@ -94,10 +94,24 @@ void tst_PreviewExport::spreadsheetOfStoppedPreviewIsRefused()
     QCOMPARE(messages.texts().size(), 2);
     QVERIFY(messages.texts().first().startsWith(QStringLiteral("A geração do relatório não terminou")));
 
-    // generated to its end: every page goes
+    // the stopped preview keeps its pages: coming back to it does not make them a whole report
     preview->NumEdit1->clearFocus();
     preview->AdrockComboBox1->setFocus();
     preview->NumEdit1->setFocus();
+    preview->B_PlanilhaClick();
+    QVERIFY(owner.written.isEmpty());
+    QCOMPARE(messages.texts().size(), 3);
+    delete preview;
+
+    // a preview generated to its end: every page goes
+    preview = new TCF_Preview7(&owner);
+    preview->chooseExportFile = [](const QString &, const QString &) {
+        return QStringLiteral("/tmp/x.xlsx");
+    };
+    preview->setReport(TCF_Preview7::GenerationFactory(
+        [&book] { return std::make_unique<report::Generation>(book.report); }));
+    preview->show();
+    QTRY_VERIFY(preview->isGenerating());
     preview->finishGeneration();
     QVERIFY(preview->Executed);
     preview->B_PlanilhaClick();

@@ -213,15 +213,21 @@ void tst_PrintForm::failedRunShowsItsErrorAndTheNextClickWorks()
 void tst_PrintForm::fileDeviceWritesTheReport_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("magic");
-    QTest::newRow("pdf") << "r.pdf" << QByteArray("%PDF");
-    QTest::newRow("png, one page") << "r.png" << QByteArray("\x89PNG");
-    QTest::newRow("page dump, upper-case extension") << "r.JSON" << QByteArray("{");
+    QTest::newRow("pdf") << "r.pdf"
+                         << "r.pdf" << QByteArray("%PDF");
+    // PNG pages go to a folder named after the file, one image a page
+    QTest::newRow("png, one page") << "r.png"
+                                   << "r/r-1.png" << QByteArray("\x89PNG");
+    QTest::newRow("page dump, upper-case extension") << "r.JSON"
+                                                     << "r.JSON" << QByteArray("{");
 }
 
 void tst_PrintForm::fileDeviceWritesTheReport()
 {
     QFETCH(QString, fileName);
+    QFETCH(QString, written);
     QFETCH(QByteArray, magic);
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName);
@@ -237,8 +243,8 @@ void tst_PrintForm::fileDeviceWritesTheReport()
     m_window->B_Visualiza->click();
 
     QCOMPARE(generations, 1);
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    QFile file(dir.filePath(written));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     QVERIFY(file.read(magic.size()) == magic);
     QCOMPARE(m_window->lastDocument().pageCount(), 1);
 }

@@ -512,8 +512,9 @@ void tst_CmdArchive::spreadsheetInBadPlaceLeavesNothing()
     const Run r =
         cli({QStringLiteral("render"), QStringLiteral("--db"), db, QStringLiteral("--report"),
              QStringLiteral("r08v8"), QStringLiteral("--out"), folder + QStringLiteral("/ocupado.xlsx")});
-    QCOMPARE(r.code, 1);
-    QVERIFY2(r.err.contains(QStringLiteral("Não foi possível gravar a planilha")), qPrintable(r.err));
+    // a folder where the file would go is refused before anything is written, as for every output
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("is not a regular file")), qPrintable(r.err));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
