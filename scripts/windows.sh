@@ -405,7 +405,7 @@ shots=$work/screenshots
 mkdir -p "$shots"
 for xwd in "$work/screens/out"/*.xwd; do
   base=$(basename "$xwd" .xwd)
-  read -r x y w h <"${xwd%.xwd}.rect"
+  read -r x y w h < <(tr -d '\r' <"${xwd%.xwd}.rect") # written by a Windows program: CR LF
   [ "$x" -ge 0 ] || { w=$((w + x)); x=0; }
   [ "$y" -ge 0 ] || { h=$((h + y)); y=0; }
   convert "xwd:$xwd" -crop "${w}x${h}+${x}+${y}" +repage "$shots/$base.png" ||

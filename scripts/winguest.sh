@@ -17,7 +17,6 @@
 # Environment: ORVEN_GUEST_SMP (2), ORVEN_GUEST_MEM (2048 MiB), ORVEN_GUEST_BOOT_TIMEOUT (900 s: the
 # emulated PC boots in 10 to 30 s on a quiet machine, minutes on a busy one).
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Debian packages of the guest, beyond the base system. wine32 runs the Windows programs; xwd takes the
 # screenshots; fonts-wine gives Windows' own faces (Tahoma for the forms, Marlett for the caption

@@ -58,7 +58,7 @@ int main(int argc, char **argv)
                         c.sqlDatabase().driverName());
 
         db::TempQuery create(c);
-        create.setSql("CREATE TABLE MEIA_CARCACA (ID INTEGER NOT NULL, LOTE SMALLINT, PESO DECIMAL(7,2), "
+        create.setSql("CREATE TABLE MEIA_CARCACA (ID INTEGER NOT NULL, LOTE SMALLINT, PESO NUMERIC(7,2), "
                       "LADO VARCHAR(1), OBS VARCHAR(60), ABATE TIMESTAMP)");
         create.exec();
         db::TempQuery insert(c);
