@@ -397,9 +397,10 @@ void R10ReportWindow::WriteSpreadsheet(const report::Document &document, const Q
 {
     using Type = ReportSheet::Type;
     ReportSheet sheet;
-    sheet.title = ArchiveMetadata(document).title;
+    const report::PdfMetadata metadata = ArchiveMetadata(document); // reads the company's name once
+    sheet.title = metadata.title;
     sheet.generatedAt = QDateTime::currentDateTime();
-    sheet.filters = {QStringLiteral("Linha: ") + ArchiveMetadata(document).line,
+    sheet.filters = {QStringLiteral("Linha: ") + metadata.line,
                      QStringLiteral("Data de abate: ") +
                          panel->slaughterDate().toString(QStringLiteral("dd/MM/yyyy"))};
     for (const auto &[caption, value] :
