@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <algorithm>
 #include <ctime>
 
 namespace bench {
@@ -60,5 +64,23 @@ private:
     QElapsedTimer m_wall;
     qint64 m_cpuNs = 0;
 };
+
+// Median of each figure over several runs (a figure missing from a run counts as 0).
+inline QMap<QString, double> medians(const QList<QMap<QString, double>> &runs)
+{
+    QMap<QString, double> result;
+    if (runs.isEmpty())
+        return result;
+    for (auto it = runs.first().constBegin(); it != runs.first().constEnd(); ++it) {
+        QList<double> values;
+        for (const auto &run : runs)
+            values.append(run.value(it.key()));
+        std::sort(values.begin(), values.end());
+        const qsizetype mid = values.size() / 2;
+        result.insert(it.key(),
+                      values.size() % 2 ? values.at(mid) : (values.at(mid - 1) + values.at(mid)) / 2);
+    }
+    return result;
+}
 
 } // namespace bench

@@ -21,6 +21,7 @@
 #include "report/report.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -111,7 +112,7 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
     QTextStream out(stdout);
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         out << "usage: " << bench.program << " [--heads " << bench.defaultHeads << "] [--report "
-            << bench.reports.join(',') << "]\n\n"
+            << bench.reports.join(',') << "] [--repeat N] [--keep DIR]\n\n"
             << bench.title
             << "\nEach report and size runs in a child process of its own on a demo day (seed 42) of that "
                "many\n"
@@ -119,7 +120,12 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
                "shared); first page: the run's staging and queries and the layout of page 1, as the preview\n"
                "shows it. Statements: every statement the report sent from its run to its last page (one\n"
                "round trip each on the plant's Oracle); staging rows: rows written into ORVEN.CLAUSULA_IN;\n"
-               "batches: the INSERT statements that wrote them. Prints figures; never fails a build.\n";
+               "batches: the INSERT statements that wrote them. --repeat runs each report and size N times\n"
+               "(one child process each) and prints the median of each figure. --keep leaves the demo days\n"
+               "and the PDFs in DIR (day-N.db, REPORT-N.pdf); one run is then `"
+            << bench.program << " --child REPORT DIR/day-N.db --out X.pdf`\n(for a profiler), with the same "
+            << library::RolePasswordSetting::EnvironmentVariable
+            << " as the run that made the day. Prints figures; never fails a build.\n";
         return 0;
     }
     try {
@@ -155,7 +161,18 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
                 return 2;
             }
         }
-        QTemporaryDir dir;
+        bool repeatOk = false;
+        const int repeat = option("--repeat", QStringLiteral("1")).toInt(&repeatOk);
+        if (!repeatOk || repeat <= 0) {
+            out << bench.program << ": --repeat takes a whole number of runs\n";
+            return 2;
+        }
+        QTemporaryDir temporary;
+        const QDir dir(option("--keep", temporary.path()));
+        if (!dir.exists() && !QDir().mkpath(dir.path())) {
+            out << bench.program << ": cannot create " << dir.path() << "\n";
+            return 2;
+        }
 
         struct Row
         {
@@ -164,7 +181,10 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
             QMap<QString, double> f;
         };
         QList<Row> rows;
-        out << bench.title << " CPU seconds (wall clock in brackets).\n\n";
+        out << bench.title << " CPU seconds (wall clock in brackets).\n";
+        if (repeat > 1)
+            out << "Each figure is the median of " << repeat << " runs.\n";
+        out << "\n";
         out << QString::asprintf("%-6s %6s %5s %10s %8s %7s %17s %17s %17s %17s %17s %8s\n", "report", "head",
                                  "pages", "statements", "staging", "batches", "queries", "generation", "pdf",
                                  "total", "first page", "peak MB")
@@ -179,14 +199,17 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
             const QString path = QStringLiteral("%1/day-%2.db").arg(dir.path()).arg(heads);
             plantdb::DemoGenerator(options).generate(path);
             for (const QString &report : reports) {
-                Row row{report, heads,
-                        runMeasured(report, path,
-                                    QStringLiteral("%1/%2-%3.pdf").arg(dir.path(), report).arg(heads))};
-                if (row.f.isEmpty()) {
-                    out << bench.program << ": the run of " << report << " at " << heads << " head failed"
-                        << Qt::endl;
-                    return 0;
+                QList<QMap<QString, double>> runs;
+                for (int run = 0; run < repeat; ++run) {
+                    runs.append(runMeasured(
+                        report, path, QStringLiteral("%1/%2-%3.pdf").arg(dir.path(), report).arg(heads)));
+                    if (runs.last().isEmpty()) {
+                        out << bench.program << ": the run of " << report << " at " << heads << " head failed"
+                            << Qt::endl;
+                        return 0;
+                    }
                 }
+                Row row{report, heads, medians(runs)};
                 const auto &f = row.f;
                 const auto cell = [](double cpu, double wall) {
                     return QString::asprintf("%7.3f (%7.3f)", cpu, wall);

@@ -32,6 +32,7 @@
 
 namespace {
 
+using bench::medians;
 using bench::statusKb;
 using bench::Stopwatch;
 
@@ -93,24 +94,6 @@ QMap<QString, double> runMeasured(const QString &mode, int rows, const QString &
             figures.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
     }
     return figures;
-}
-
-// Median of each figure over several runs.
-QMap<QString, double> medians(const QList<QMap<QString, double>> &runs)
-{
-    QMap<QString, double> result;
-    if (runs.isEmpty())
-        return result;
-    for (auto it = runs.first().constBegin(); it != runs.first().constEnd(); ++it) {
-        QList<double> values;
-        for (const auto &run : runs)
-            values.append(run.value(it.key()));
-        std::sort(values.begin(), values.end());
-        const qsizetype mid = values.size() / 2;
-        result.insert(it.key(),
-                      values.size() % 2 ? values.at(mid) : (values.at(mid - 1) + values.at(mid)) / 2);
-    }
-    return result;
 }
 
 QString verdict(double ratio, double target)

@@ -4,7 +4,7 @@
 // it, the peak memory, and what reached the database. Prints figures and the growth from size to size;
 // never fails a build.
 //
-//   bench_r08 [--heads 1000,4000,16000] [--report r08v8,r08v6] [--help]
+//   bench_r08 [--heads 1000,4000,16000] [--report r08v8,r08v6] [--repeat N] [--help]
 #include "../common/reportbench.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"

@@ -4,7 +4,7 @@
 // the preview shows it, the peak memory, and what reached the database. Prints figures and the growth
 // from size to size; never fails a build.
 //
-//   bench_r10 [--heads 1000,4000,16000] [--report r10v11,r10v6] [--help]
+//   bench_r10 [--heads 1000,4000,16000] [--report r10v11,r10v6] [--repeat N] [--help]
 #include "../common/reportbench.h"
 #include "reports/r10/U_RMapaRegistroPHV11.h"
 #include "reports/r10/U_RMapaRegistroPHV6.h"
