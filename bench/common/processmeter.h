@@ -83,4 +83,20 @@ inline QMap<QString, double> medians(const QList<QMap<QString, double>> &runs)
     return result;
 }
 
+// Least of each figure over several runs: on a shared machine a run is only ever slowed down by the
+// others' work, so the fastest run is the closest to the undisturbed figure.
+inline QMap<QString, double> minimums(const QList<QMap<QString, double>> &runs)
+{
+    QMap<QString, double> result;
+    if (runs.isEmpty())
+        return result;
+    for (auto it = runs.first().constBegin(); it != runs.first().constEnd(); ++it) {
+        double least = it.value();
+        for (const auto &run : runs)
+            least = qMin(least, run.value(it.key()));
+        result.insert(it.key(), least);
+    }
+    return result;
+}
+
 } // namespace bench

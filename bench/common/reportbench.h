@@ -121,11 +121,12 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
                "shows it. Statements: every statement the report sent from its run to its last page (one\n"
                "round trip each on the plant's Oracle); staging rows: rows written into ORVEN.CLAUSULA_IN;\n"
                "batches: the INSERT statements that wrote them. --repeat runs each report and size N times\n"
-               "(one child process each) and prints the median of each figure. --keep leaves the demo days\n"
-               "and the PDFs in DIR (day-N.db, REPORT-N.pdf); one run is then `"
-            << bench.program << " --child REPORT DIR/day-N.db --out X.pdf`\n(for a profiler), with the same "
+               "(one child process each) and prints the least of each figure: a shared machine only ever\n"
+               "slows a run down, so the least is the closest to an undisturbed run. --keep leaves the demo\n"
+               "days and the PDFs in DIR (day-N.db, REPORT-N.pdf); one run is then\n  "
+            << bench.program << " --child REPORT DIR/day-N.db --out X.pdf\n(for a profiler), with the same "
             << library::RolePasswordSetting::EnvironmentVariable
-            << " as the run that made the day. Prints figures; never fails a build.\n";
+            << " as the run that made the day.\nPrints figures; never fails a build.\n";
         return 0;
     }
     try {
@@ -183,7 +184,7 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
         QList<Row> rows;
         out << bench.title << " CPU seconds (wall clock in brackets).\n";
         if (repeat > 1)
-            out << "Each figure is the median of " << repeat << " runs.\n";
+            out << "Each figure is the least of " << repeat << " runs.\n";
         out << "\n";
         out << QString::asprintf("%-6s %6s %5s %10s %8s %7s %17s %17s %17s %17s %17s %8s\n", "report", "head",
                                  "pages", "statements", "staging", "batches", "queries", "generation", "pdf",
@@ -209,7 +210,7 @@ inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)
                         return 0;
                     }
                 }
-                Row row{report, heads, medians(runs)};
+                Row row{report, heads, minimums(runs)};
                 const auto &f = row.f;
                 const auto cell = [](double cpu, double wall) {
                     return QString::asprintf("%7.3f (%7.3f)", cpu, wall);
