@@ -21,22 +21,27 @@ report::FontSpec arial(double sizePt, bool bold, bool italic)
     return font;
 }
 
-Element *label(report::Container *c, const QString &name, QRectF rect, const QString &text, double sizePt,
-               bool bold, Qt::Alignment align)
+namespace {
+
+Element *styled(Element *e, double sizePt, bool bold, Qt::Alignment align)
 {
-    Element *e = c->addLabel(name, rect, text);
     e->setFont(arial(sizePt, bold));
     e->setAlignment(align | Qt::AlignTop);
     return e;
 }
 
+} // namespace
+
+Element *label(report::Container *c, const QString &name, QRectF rect, const QString &text, double sizePt,
+               bool bold, Qt::Alignment align)
+{
+    return styled(c->addLabel(name, rect, text), sizePt, bold, align);
+}
+
 Element *field(report::Container *c, const QString &name, QRectF rect, const QString &column, double sizePt,
                bool bold, Qt::Alignment align)
 {
-    Element *e = c->addDBText(name, rect, column);
-    e->setFont(arial(sizePt, bold));
-    e->setAlignment(align | Qt::AlignTop);
-    return e;
+    return styled(c->addDBText(name, rect, column), sizePt, bold, align);
 }
 
 Element *box(report::Container *c, const QString &name, QRectF rect, std::optional<QColor> fill,
@@ -65,9 +70,10 @@ void keepLastValue(Element *e)
 Band *buildPageHeader(report::Report &r, const PageHeader &spec)
 {
     Band *h = r.addBand(Band::Type::PageHeader, spec.heightMm);
-    h->addImage(QString::fromLatin1(spec.logo), spec.logoRect)->setImageMode(spec.logoMode);
-    label(h, QString::fromLatin1(spec.title), spec.titleRect, spec.titleText, 14, true, spec.titleAlign);
-    box(h, QString::fromLatin1(spec.frame), spec.frameRect, std::nullopt);
+    h->addImage(QString::fromLatin1(spec.logo.name), spec.logo.rect)->setImageMode(spec.logoMode);
+    label(h, QString::fromLatin1(spec.title.name), spec.title.rect, spec.titleText, 14, true,
+          spec.titleAlign);
+    box(h, QString::fromLatin1(spec.frame.name), spec.frame.rect, std::nullopt);
 
     for (const HeaderLine &l : spec.lines) {
         label(h, QString::fromLatin1(l.caption), QRectF(l.captionLeft, l.top, l.captionWidth, Text8PtMm),
@@ -82,15 +88,15 @@ Band *buildPageHeader(report::Report &r, const PageHeader &spec)
             v->setDisplayFormat(QString::fromLatin1(l.displayFormat));
         keepLastValue(v);
     }
-    Element *sif = field(h, QString::fromLatin1(spec.sif), spec.sifRect, QStringLiteral("SIF"), 8, false,
-                         Qt::AlignRight);
+    Element *sif = field(h, QString::fromLatin1(spec.sif.name), spec.sif.rect, QStringLiteral("SIF"), 8,
+                         false, Qt::AlignRight);
     if (spec.sifItalic)
         sif->setFont(arial(8, false, true));
     if (spec.sifAutoSize)
         sif->setAutoSize(true);
     keepLastValue(sif);
-    box(h, QString::fromLatin1(spec.tagBox), spec.tagBoxRect, spec.tagFill, std::nullopt);
-    label(h, QString::fromLatin1(spec.tag), spec.tagRect, spec.tagText, 11, true, Qt::AlignRight);
+    box(h, QString::fromLatin1(spec.tagBox.name), spec.tagBox.rect, spec.tagFill, std::nullopt);
+    label(h, QString::fromLatin1(spec.tag.name), spec.tag.rect, spec.tagText, 11, true, Qt::AlignRight);
     return h;
 }
 
@@ -99,24 +105,20 @@ Band *buildPageFooter(report::Report &r, const PageFooter &spec)
     Band *f = r.addBand(Band::Type::PageFooter, spec.heightMm);
     f->addLine(QString::fromLatin1(spec.rule), QRectF(0, spec.ruleTop, PrintableWidthMm, 0))
         ->setPenWidthMm(Rule075PtMm);
-    const double top = spec.textTop;
-    label(f, QString::fromLatin1(spec.supplier),
-          QRectF(spec.supplierLeft, top, spec.supplierWidth, Text8PtMm), Fornecedor, 8);
-    label(f, QString::fromLatin1(spec.userCaption),
-          QRectF(spec.userCaptionLeft, top, spec.userCaptionWidth, Text8PtMm), spec.userCaptionText, 8, false,
+    const auto at = [&spec](const Slot &slot) {
+        return QRectF(slot.left, spec.textTop, slot.width, Text8PtMm);
+    };
+    label(f, QString::fromLatin1(spec.supplier.name), at(spec.supplier), Fornecedor, 8);
+    label(f, QString::fromLatin1(spec.userCaption.name), at(spec.userCaption), spec.userCaptionText, 8, false,
           spec.userCaptionAlign);
-    keepLastValue(field(f, QString::fromLatin1(spec.user),
-                        QRectF(spec.userLeft, top, spec.userWidth, Text8PtMm), QStringLiteral("USUARIO"), 8));
-    label(f, QString::fromLatin1(spec.issueCaption),
-          QRectF(spec.issueCaptionLeft, top, spec.issueCaptionWidth, Text8PtMm), QStringLiteral("Emissão:"),
+    keepLastValue(field(f, QString::fromLatin1(spec.user.name), at(spec.user), QStringLiteral("USUARIO"), 8));
+    label(f, QString::fromLatin1(spec.issueCaption.name), at(spec.issueCaption), QStringLiteral("Emissão:"),
           8);
     Element *when =
-        f->addSystemVariable(QString::fromLatin1(spec.issue),
-                             QRectF(spec.issueLeft, top, spec.issueWidth, Text8PtMm), spec.issueVariable);
+        f->addSystemVariable(QString::fromLatin1(spec.issue.name), at(spec.issue), spec.issueVariable);
     when->setFont(arial(8));
     when->setDisplayFormat(spec.issueFormat);
-    Element *page = f->addSystemVariable(QString::fromLatin1(spec.page),
-                                         QRectF(spec.pageLeft, top, spec.pageWidth, Text8PtMm),
+    Element *page = f->addSystemVariable(QString::fromLatin1(spec.page.name), at(spec.page),
                                          Element::SystemVariable::PageNofM);
     page->setFont(arial(8));
     page->setAlignment(Qt::AlignRight | Qt::AlignTop);

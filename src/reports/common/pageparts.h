@@ -57,30 +57,37 @@ struct HeaderLine
     const char *displayFormat = nullptr; // of the column's value
 };
 
+// A named element of the page header: where it stands.
+struct Part
+{
+    const char *name;
+    QRectF rect;
+};
+
 struct PageHeader
 {
     double heightMm;
-    const char *logo;
-    QRectF logoRect;
+    Part logo;
     report::Element::ImageMode logoMode;
-    const char *title;
-    QRectF titleRect;
+    Part title; // 14 pt bold
     QString titleText;
     Qt::Alignment titleAlign;
-    const char *frame; // the box round the filter lines
-    QRectF frameRect;
+    Part frame;       // the box round the filter lines
     double valueLeft; // of every filter line's value
     QList<HeaderLine> lines;
-    const char *sif;
-    QRectF sifRect;
-    bool sifItalic;
-    bool sifAutoSize;
-    const char *tagBox; // the grey box behind the report's tag ("R08")
-    QRectF tagBoxRect;
+    Part sif; // 8 pt, right-aligned
+    bool sifItalic, sifAutoSize;
+    Part tagBox; // the grey box behind the report's tag ("R08")
     QColor tagFill;
-    const char *tag;
-    QRectF tagRect;
+    Part tag; // 11 pt bold
     QString tagText;
+};
+
+// A named text of the page footer: its left edge and width on the footer's one line.
+struct Slot
+{
+    const char *name;
+    double left, width;
 };
 
 struct PageFooter
@@ -89,22 +96,11 @@ struct PageFooter
     const char *rule; // across the page at ruleTop
     double ruleTop;
     double textTop; // of every text of the footer
-    const char *supplier;
-    double supplierLeft, supplierWidth;
-    const char *userCaption;
-    double userCaptionLeft, userCaptionWidth;
+    Slot supplier, userCaption, user, issueCaption, issue, page;
     QString userCaptionText;
     Qt::Alignment userCaptionAlign;
-    const char *user; // the USUARIO column
-    double userLeft, userWidth;
-    const char *issueCaption; // "Emissão:"
-    double issueCaptionLeft, issueCaptionWidth;
-    const char *issue;
-    double issueLeft, issueWidth;
-    report::Element::SystemVariable issueVariable;
+    report::Element::SystemVariable issueVariable; // under "Emissão:"
     QString issueFormat;
-    const char *page; // "page n of m", right-aligned, growing to the left
-    double pageLeft, pageWidth;
 };
 
 report::Band *buildPageHeader(report::Report &r, const PageHeader &spec);

@@ -34,31 +34,7 @@ Element *box(report::Container *c, const QString &name, QRectF rect, std::option
 
 void buildPageHeader(Report &r)
 {
-    pageparts::PageHeader header{
-        .heightMm = 42.33,
-        .logo = "ppImage2",
-        .logoRect = QRectF(0.53, 0.00, 40.75, 15.35),
-        .logoMode = Element::ImageMode::Stretch,
-        .title = "ppLabel11",
-        .titleRect = QRectF(179.92, 8.73, 104.51, 5.82),
-        .titleText = QStringLiteral("Mapeamento de Câmaras de Resfriamento"),
-        .titleAlign = Qt::AlignLeft,
-        .frame = "ppShape9",
-        .frameRect = QRectF(0.00, 15.61, kPrintableWidthMm, 26.72),
-        .valueLeft = 27.52,
-        .lines = {},
-        .sif = "ppDBText18",
-        .sifRect = QRectF(166.42, 38.10, 106.89, kText8PtMm),
-        .sifItalic = false,
-        .sifAutoSize = false,
-        .tagBox = "ppShape10",
-        .tagBoxRect = QRectF(275.43, 35.45, 8.73, 6.62),
-        .tagFill = kSilver,
-        .tag = "ppLabel22",
-        .tagRect = QRectF(275.96, 36.51, 7.11, 4.76),
-        .tagText = QStringLiteral("R08"),
-    };
-    header.lines = {
+    const QList<pageparts::HeaderLine> lines = {
         {"ppLabel13", "ppDBText5", 2.38, 17.20, 24.34, 108.48, QStringLiteral("Linha Produção:"),
          "DESCRICAO_LINHA"},
         // the slaughter date the run was asked for (setSlaughterDate), never a lot's own date
@@ -68,39 +44,42 @@ void buildPageHeader(Report &r)
         {"ppLabel3", "pplblCamara", 14.02, 32.02, 12.70, 159.01, QStringLiteral("Câmara:"),
          "DESCRICAOFILTROCAMARA"},
     };
-    pageparts::buildPageHeader(r, header);
+    // the title reads from its left edge; SIF is plain, in its designed cell
+    pageparts::buildPageHeader(r, {42.33,
+                                   {"ppImage2", QRectF(0.53, 0.00, 40.75, 15.35)},
+                                   Element::ImageMode::Stretch,
+                                   {"ppLabel11", QRectF(179.92, 8.73, 104.51, 5.82)},
+                                   QStringLiteral("Mapeamento de Câmaras de Resfriamento"),
+                                   Qt::AlignLeft,
+                                   {"ppShape9", QRectF(0.00, 15.61, kPrintableWidthMm, 26.72)},
+                                   27.52,
+                                   lines,
+                                   {"ppDBText18", QRectF(166.42, 38.10, 106.89, kText8PtMm)},
+                                   false,
+                                   false,
+                                   {"ppShape10", QRectF(275.43, 35.45, 8.73, 6.62)},
+                                   kSilver,
+                                   {"ppLabel22", QRectF(275.96, 36.51, 7.11, 4.76)},
+                                   QStringLiteral("R08")});
 }
 
 void buildPageFooter(Report &r)
 {
-    pageparts::buildPageFooter(r, {
-                                      .heightMm = 7.94,
-                                      .rule = "ppLine1",
-                                      .ruleTop = 0,
-                                      .textTop = 0.79,
-                                      .supplier = "ppLabel34",
-                                      .supplierLeft = 2.12,
-                                      .supplierWidth = 33.07,
-                                      .userCaption = "ppLabel37",
-                                      .userCaptionLeft = 61.39,
-                                      .userCaptionWidth = 10.54,
-                                      .userCaptionText = QStringLiteral("Usuário:"),
-                                      .userCaptionAlign = Qt::AlignRight,
-                                      .user = "ppDBText31",
-                                      .userLeft = 73.56,
-                                      .userWidth = 47.89,
-                                      .issueCaption = "ppLabel40",
-                                      .issueCaptionLeft = 183.89,
-                                      .issueCaptionWidth = 11.77,
-                                      .issue = "ppSystemVariable2",
-                                      .issueLeft = 196.33,
-                                      .issueWidth = 25.95,
-                                      .issueVariable = Element::SystemVariable::PrintDateTime,
-                                      .issueFormat = QStringLiteral("dd/mm/yyyy hh:nn"),
-                                      .page = "ppSystemVariable4",
-                                      .pageLeft = 272.00,
-                                      .pageWidth = 11.18,
-                                  });
+    // supplier, "Usuário:" right-aligned, the user, "Emissão:", date and time of the print, page n of m
+    pageparts::buildPageFooter(r, {7.94,
+                                   "ppLine1",
+                                   0,
+                                   0.79,
+                                   {"ppLabel34", 2.12, 33.07},
+                                   {"ppLabel37", 61.39, 10.54},
+                                   {"ppDBText31", 73.56, 47.89},
+                                   {"ppLabel40", 183.89, 11.77},
+                                   {"ppSystemVariable2", 196.33, 25.95},
+                                   {"ppSystemVariable4", 272.00, 11.18},
+                                   QStringLiteral("Usuário:"),
+                                   Qt::AlignRight,
+                                   Element::SystemVariable::PrintDateTime,
+                                   QStringLiteral("dd/mm/yyyy hh:nn")});
 }
 
 void buildChamberHeader(Report &r, const R08PageLayout::Sources &s)

@@ -52,31 +52,7 @@ Element *rule(Container *c, const QString &name, double left, double height)
 
 void buildPageHeader(Report &r)
 {
-    pageparts::PageHeader header{
-        .heightMm = 47.625,
-        .logo = "ppImage1",
-        .logoRect = QRectF(0, 1.058, 44.979, 16.404),
-        .logoMode = Element::ImageMode::Scale,
-        .title = "ppLabel12",
-        .titleRect = QRectF(186.267, 11.113, 97.367, 5.821),
-        .titleText = QStringLiteral("Registro de pH em Meias Carcaças"),
-        .titleAlign = Qt::AlignRight,
-        .frame = "ppShape30",
-        .frameRect = QRectF(0, 17.727, kPrintableWidthMm, 29.898),
-        .valueLeft = 28.046,
-        .lines = {},
-        .sif = "ppDBText21",
-        .sifRect = QRectF(271.463 - 180.0, 42.333, 180.0, textHeight(8)),
-        .sifItalic = true,
-        .sifAutoSize = true,
-        .tagBox = "ppShape31",
-        .tagBoxRect = QRectF(273.58, 41.01, 10.583, 6.35),
-        .tagFill = kLightGrey,
-        .tag = "ppLabel29",
-        .tagRect = QRectF(275.696, 41.804, 7.144, textHeight(11)),
-        .tagText = QStringLiteral("R10"),
-    };
-    header.lines = {
+    const QList<pageparts::HeaderLine> lines = {
         {"ppLabel13", "ppDBText6", 2.117, 18.785, 24.871, 105.304, QStringLiteral("Linha Produção:"),
          "DESCRICAO_LINHA"},
         {"ppLabel14", "ppDBText10", 5.292, 22.754, 21.696, 26.988, QStringLiteral("Data do Abate:"),
@@ -90,39 +66,43 @@ void buildPageHeader(Report &r)
         {"ppLabel16", "ppDBText15", 14.288, 38.1, 12.7, 26.988, QStringLiteral("Situação:"),
          "SITUACAO_FILTRO"},
     };
-    pageparts::buildPageHeader(r, header);
+    // the title is right-aligned; SIF is italic and grows leftwards from the tag
+    pageparts::buildPageHeader(r, {47.625,
+                                   {"ppImage1", QRectF(0, 1.058, 44.979, 16.404)},
+                                   Element::ImageMode::Scale,
+                                   {"ppLabel12", QRectF(186.267, 11.113, 97.367, 5.821)},
+                                   QStringLiteral("Registro de pH em Meias Carcaças"),
+                                   Qt::AlignRight,
+                                   {"ppShape30", QRectF(0, 17.727, kPrintableWidthMm, 29.898)},
+                                   28.046,
+                                   lines,
+                                   {"ppDBText21", QRectF(271.463 - 180.0, 42.333, 180.0, textHeight(8))},
+                                   true,
+                                   true,
+                                   {"ppShape31", QRectF(273.58, 41.01, 10.583, 6.35)},
+                                   kLightGrey,
+                                   {"ppLabel29", QRectF(275.696, 41.804, 7.144, textHeight(11))},
+                                   QStringLiteral("R10")});
 }
 
 Band *buildPageFooter(Report &r)
 {
-    return pageparts::buildPageFooter(r, {
-                                             .heightMm = 22.49,
-                                             .rule = "ppLine6",
-                                             .ruleTop = 19.05,
-                                             .textTop = 19.315,
-                                             .supplier = "ppLabel17",
-                                             .supplierLeft = 0.794,
-                                             .supplierWidth = 25.823,
-                                             .userCaption = "ppNomeUsuario",
-                                             .userCaptionLeft = 104.511,
-                                             .userCaptionWidth = 11.5,
-                                             .userCaptionText = QStringLiteral("Usuario:"),
-                                             .userCaptionAlign = Qt::AlignLeft,
-                                             .user = "ppDBText12",
-                                             .userLeft = 116.681,
-                                             .userWidth = 51.065,
-                                             .issueCaption = "ppLabel7",
-                                             .issueCaptionLeft = 221.986,
-                                             .issueCaptionWidth = 12.2,
-                                             .issue = "ppSystemVariable1",
-                                             .issueLeft = 234.421,
-                                             .issueWidth = 14.288,
-                                             .issueVariable = Element::SystemVariable::PrintDate,
-                                             .issueFormat = QStringLiteral("dd/mm/yyyy"),
-                                             .page = "ppSystemVariable2",
-                                             .pageLeft = 268.553,
-                                             .pageWidth = 11.113,
-                                         });
+    // supplier, "Usuario:", the user, "Emissão:", date of the print, page n of m; the signatures go
+    // above the rule
+    return pageparts::buildPageFooter(r, {22.49,
+                                          "ppLine6",
+                                          19.05,
+                                          19.315,
+                                          {"ppLabel17", 0.794, 25.823},
+                                          {"ppNomeUsuario", 104.511, 11.5},
+                                          {"ppDBText12", 116.681, 51.065},
+                                          {"ppLabel7", 221.986, 12.2},
+                                          {"ppSystemVariable1", 234.421, 14.288},
+                                          {"ppSystemVariable2", 268.553, 11.113},
+                                          QStringLiteral("Usuario:"),
+                                          Qt::AlignLeft,
+                                          Element::SystemVariable::PrintDate,
+                                          QStringLiteral("dd/mm/yyyy")});
 }
 
 void buildChamberHeader(Report &r, const R10PageLayout::Sources &s)
