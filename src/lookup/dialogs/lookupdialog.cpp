@@ -2,7 +2,6 @@
 
 #include "datasetgridview.h"
 #include "library/eventhandler.h"
-#include "lookupmenus.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -30,13 +29,7 @@ LookupDialog::~LookupDialog() = default;
 void LookupDialog::wireSearchPanel(const SearchPanel &panel)
 {
     m_panel = panel;
-    const LookupMenus menus = createLookupMenus(this);
-    PopupMenu1 = menus.PopupMenu1;
-    PopupMenu2 = menus.PopupMenu2;
-    Pesquisar1 = menus.Pesquisar1;
-    OK1 = menus.OK1;
-    Cancela1 = menus.Cancela1;
-    Localizar1 = menus.Localizar1;
+    static_cast<LookupMenus &>(*this) = createLookupMenus(this);
 
     using library::EventHandler;
     connect(panel.B_OK, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_OKClick(); }));

@@ -3,14 +3,13 @@
 #include "datasettablemodel.h"
 #include "db/dataset.h"
 #include "db/query.h"
+#include "lookupmenus.h"
 #include "searchclause.h"
 
 #include <QDialog>
 
-class QAction;
 class QComboBox;
 class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QToolButton;
 
@@ -25,8 +24,9 @@ class DataSetGridView;
 // What both lookup dialogs share: the rows of a query in a grid, the search panel (field, operator,
 // typed text, case, "Localiza"), OK and "Cancela", the two pop-up menus, the keys (Enter, Esc, F3)
 // and the handlers behind them. A dialog hands over the widgets of its form (wireSearchPanel) and
-// says how a search runs (B_LocalizaClick) and what showing it does (FormShow).
-class LookupDialog : public QDialog
+// says how a search runs (B_LocalizaClick) and what showing it does (FormShow). The menus and their
+// commands (PopupMenu1, Pesquisar1, ...) are members of the dialog, as LookupMenus names them.
+class LookupDialog : public QDialog, public LookupMenus
 {
     Q_OBJECT
 public:
@@ -50,26 +50,16 @@ public:
     db::Query query;
     db::DataSet cdsMain;
     DataSetTableModel DataSource1;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QAction *Localizar1 = nullptr;
 
 protected:
     // The widgets of the dialog's form that make up the search panel and the grid.
     struct SearchPanel
     {
-        QToolButton *B_OK = nullptr;
-        QToolButton *B_Cancela = nullptr;
-        QToolButton *B_Localiza = nullptr;
-        QLineEdit *Word_Search = nullptr;
-        QComboBox *ComboBox1 = nullptr; // the field searched
-        QComboBox *ComboBox2 = nullptr; // the operator
-        QRadioButton *RadioMinuscula = nullptr;
-        QRadioButton *RadioIdentico = nullptr;
-        DataSetGridView *grid = nullptr;
+        QToolButton *B_OK, *B_Cancela, *B_Localiza;
+        QLineEdit *Word_Search;
+        QComboBox *ComboBox1, *ComboBox2; // the field searched, the operator
+        QRadioButton *RadioMinuscula, *RadioIdentico;
+        DataSetGridView *grid;
     };
 
     LookupDialog(db::Connection &connection, QWidget *parent);
@@ -90,7 +80,7 @@ protected:
     bool m_searchMode = false;
 
 private:
-    SearchPanel m_panel;
+    SearchPanel m_panel{};
 };
 
 } // namespace lookup
