@@ -45,18 +45,18 @@ void buildPageHeader(Report &r)
          "DESCRICAOFILTROCAMARA"},
     };
     // the title reads from its left edge; SIF is plain, in its designed cell
-    pageparts::buildPageHeader(r, {42.33,
+    pageparts::buildPageHeader(r, {42.33, // band height
                                    {"ppImage2", QRectF(0.53, 0.00, 40.75, 15.35)},
                                    Element::ImageMode::Stretch,
                                    {"ppLabel11", QRectF(179.92, 8.73, 104.51, 5.82)},
                                    QStringLiteral("Mapeamento de Câmaras de Resfriamento"),
                                    Qt::AlignLeft,
                                    {"ppShape9", QRectF(0.00, 15.61, kPrintableWidthMm, 26.72)},
-                                   27.52,
+                                   27.52, // left edge of the filter values
                                    lines,
                                    {"ppDBText18", QRectF(166.42, 38.10, 106.89, kText8PtMm)},
-                                   false,
-                                   false,
+                                   false, // italic
+                                   false, // grows to its text
                                    {"ppShape10", QRectF(275.43, 35.45, 8.73, 6.62)},
                                    kSilver,
                                    {"ppLabel22", QRectF(275.96, 36.51, 7.11, 4.76)},
@@ -66,10 +66,10 @@ void buildPageHeader(Report &r)
 void buildPageFooter(Report &r)
 {
     // supplier, "Usuário:" right-aligned, the user, "Emissão:", date and time of the print, page n of m
-    pageparts::buildPageFooter(r, {7.94,
+    pageparts::buildPageFooter(r, {7.94, // band height
                                    "ppLine1",
-                                   0,
-                                   0.79,
+                                   0,    // top of the rule
+                                   0.79, // top of the texts
                                    {"ppLabel34", 2.12, 33.07},
                                    {"ppLabel37", 61.39, 10.54},
                                    {"ppDBText31", 73.56, 47.89},

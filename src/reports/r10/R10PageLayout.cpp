@@ -67,18 +67,18 @@ void buildPageHeader(Report &r)
          "SITUACAO_FILTRO"},
     };
     // the title is right-aligned; SIF is italic and grows leftwards from the tag
-    pageparts::buildPageHeader(r, {47.625,
+    pageparts::buildPageHeader(r, {47.625, // band height
                                    {"ppImage1", QRectF(0, 1.058, 44.979, 16.404)},
                                    Element::ImageMode::Scale,
                                    {"ppLabel12", QRectF(186.267, 11.113, 97.367, 5.821)},
                                    QStringLiteral("Registro de pH em Meias Carcaças"),
                                    Qt::AlignRight,
                                    {"ppShape30", QRectF(0, 17.727, kPrintableWidthMm, 29.898)},
-                                   28.046,
+                                   28.046, // left edge of the filter values
                                    lines,
                                    {"ppDBText21", QRectF(271.463 - 180.0, 42.333, 180.0, textHeight(8))},
-                                   true,
-                                   true,
+                                   true, // italic
+                                   true, // grows to its text
                                    {"ppShape31", QRectF(273.58, 41.01, 10.583, 6.35)},
                                    kLightGrey,
                                    {"ppLabel29", QRectF(275.696, 41.804, 7.144, textHeight(11))},
@@ -89,10 +89,10 @@ Band *buildPageFooter(Report &r)
 {
     // supplier, "Usuario:", the user, "Emissão:", date of the print, page n of m; the signatures go
     // above the rule
-    return pageparts::buildPageFooter(r, {22.49,
+    return pageparts::buildPageFooter(r, {22.49, // band height
                                           "ppLine6",
-                                          19.05,
-                                          19.315,
+                                          19.05,  // top of the rule
+                                          19.315, // top of the texts
                                           {"ppLabel17", 0.794, 25.823},
                                           {"ppNomeUsuario", 104.511, 11.5},
                                           {"ppDBText12", 116.681, 51.065},
