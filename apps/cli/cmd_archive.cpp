@@ -8,6 +8,7 @@
 // into place (each complete and on disk before its rename), and the manifest is written last. A run
 // stopped at any point leaves either no manifest or one that lists exactly the files there.
 #include "command.h"
+#include "terminalline.h"
 
 #include "db/error.h"
 #include "forms/C_Print_Form7.h"
@@ -175,36 +176,22 @@ QByteArray sha256Of(const QString &fileName)
     return hash.result().toHex();
 }
 
-// Shows which report of which line is being archived, on one line of the terminal; nothing when
-// stderr is not a terminal (a scheduled run writes a quiet log).
+// Shows which report of which line is being archived, on one line of the terminal.
 class Progress
 {
 public:
-    Progress() : m_terminal(isatty(fileno(stderr)) != 0) {}
-    ~Progress() { done(); }
     void show(int step, int steps, const QString &what)
     {
-        if (!m_terminal)
-            return;
-        const QByteArray text = QStringLiteral("\r\033[Korven-reports archive: [%1/%2] %3")
-                                    .arg(step)
-                                    .arg(steps)
-                                    .arg(what)
-                                    .toLocal8Bit();
-        std::fputs(text.constData(), stderr);
-        std::fflush(stderr);
-        m_shown = true;
+        m_line.show(QStringLiteral("\r\033[Korven-reports archive: [%1/%2] %3")
+                        .arg(step)
+                        .arg(steps)
+                        .arg(what)
+                        .toLocal8Bit());
     }
-    void done()
-    {
-        if (m_shown)
-            std::fputc('\n', stderr);
-        m_shown = false;
-    }
+    void done() { m_line.done(); }
 
 private:
-    bool m_terminal;
-    bool m_shown = false;
+    cli::TerminalLine m_line;
 };
 
 struct Line

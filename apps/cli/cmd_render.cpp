@@ -2,6 +2,7 @@
 // report window offscreen and writes what its print path writes.
 #include "arguments.h"
 #include "command.h"
+#include "terminalline.h"
 
 #include "db/dataset.h"
 #include "db/error.h"
@@ -30,18 +31,10 @@
 #include <QTextStream>
 #include <QToolButton>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <system_error>
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -167,31 +160,22 @@ const QHash<QString, Renderer> &renderers()
 }
 
 // Pages laid out so far, on one line of the terminal rewritten in place, once the render has taken a
-// second; nothing when stderr is not a terminal (a log or a pipe gets no carriage returns).
+// second.
 class ProgressLine
 {
 public:
-    ProgressLine() : m_terminal(isatty(fileno(stderr)) != 0) { m_clock.start(); }
-    ~ProgressLine() { done(); }
+    ProgressLine() { m_clock.start(); }
 
     void pages(int done)
     {
-        if (!m_terminal || m_clock.elapsed() < 1000)
+        if (m_clock.elapsed() < 1000)
             return;
-        std::fprintf(stderr, "\rorven-reports render: %d pages laid out", done);
-        std::fflush(stderr);
-        m_shown = true;
+        m_line.show("\rorven-reports render: " + QByteArray::number(done) + " pages laid out");
     }
-    void done()
-    {
-        if (m_shown)
-            std::fputc('\n', stderr);
-        m_shown = false;
-    }
+    void done() { m_line.done(); }
 
 private:
-    bool m_terminal;
-    bool m_shown = false;
+    cli::TerminalLine m_line;
     QElapsedTimer m_clock;
 };
 

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "datasettablemodel.h"
-#include "db/dataset.h"
-#include "db/query.h"
+#include "lookupdialog.h"
 #include "pgStyle.h"
-#include "searchclause.h"
 
-#include <QDialog>
 #include <QVariant>
 #include <memory>
 #include <source_location>
-
-class QAction;
-class QMenu;
 
 namespace db {
 class Connection;
@@ -26,7 +19,7 @@ class TF_PesquisaGlobal7;
 // search on one column and re-sort them by a column title, and returns one column of the confirmed
 // row. One instance serves every opening; the search text, the case mode and the search button's
 // state carry over from one opening to the next.
-class TF_PesquisaGlobal7 : public QDialog
+class TF_PesquisaGlobal7 : public lookup::LookupDialog
 {
     Q_OBJECT
 public:
@@ -42,47 +35,19 @@ public:
     QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString &OrderField, std::source_location origin = std::source_location::current());
 
-    lookup::SearchClause::Predicate Predicado(const QString &operador, const QString &valor) const;
-
-    // Handlers. Called directly they throw on failure; the dialog's own signals run them through
-    // the library's error box.
-    void B_OKClick();
-    void B_CancelaClick();
-    void B_LocalizaClick();
-    void Localizar1Click();
-    void Pesquisar1Click();
-    void OK1Click();
-    void Cancela1Click();
-    void Word_SearchKeyDown(int key);
-    void Word_SearchChange();
+    // Handlers (the search panel's are LookupDialog's).
+    void B_LocalizaClick() override;
     void DBGrid1TitleClick(int column);
     void DBGrid1DblClick();
-    void FormShow();
+    void FormShow() override;
     void cdsMainAfterOpen();
 
     bool searchMode() const { return m_searchMode; }
 
-    db::Query query;
-    db::DataSet cdsMain;
-    lookup::DataSetTableModel DataSource1;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QAction *Localizar1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    lookup::SearchClause::CaseMode caseMode() const;
     void reopen();
 
     std::unique_ptr<Ui::TF_PesquisaGlobal7> ui;
-    bool m_searchMode = false;
 };
 
 // The library-wide instance, created at start-up and freed by LibExit.

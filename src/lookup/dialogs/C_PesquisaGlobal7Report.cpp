@@ -9,11 +9,8 @@
 #include "library/messages.h"
 #include "lookuplogging.h"
 #include "lookuplook.h"
-#include "lookupmenus.h"
 #include "ui_C_PesquisaGlobal7Report.h"
 
-#include <QKeyEvent>
-#include <QMenu>
 #include <QScopeGuard>
 
 using lookup::SearchClause;
@@ -32,11 +29,6 @@ const library::LibraryInstanceRegistrar registrar(
 
 const QColor SelectedRowBackground(10, 36, 106);
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 int itemIndex(const QVariant &position, int count)
 {
     bool ok = false;
@@ -47,7 +39,7 @@ int itemIndex(const QVariant &position, int count)
 } // namespace
 
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, QWidget *parent)
-    : QDialog(parent), query(connection), ui(std::make_unique<Ui::TF_PesquisaGlobal7Report>())
+    : LookupDialog(connection, parent), ui(std::make_unique<Ui::TF_PesquisaGlobal7Report>())
 {
     ui->setupUi(this);
     ui->B_Tabela->setVisible(false);
@@ -76,26 +68,9 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, Q
     }
     ui->cxGrid1->setPalette(palette);
 
-    const lookup::LookupMenus menus = lookup::createLookupMenus(this);
-    PopupMenu1 = menus.PopupMenu1;
-    PopupMenu2 = menus.PopupMenu2;
-    Pesquisar1 = menus.Pesquisar1;
-    OK1 = menus.OK1;
-    Cancela1 = menus.Cancela1;
-    Localizar1 = menus.Localizar1;
-
+    wireSearchPanel({ui->B_OK, ui->B_Cancela, ui->B_Localiza, ui->Word_Search, ui->ComboBox1, ui->ComboBox2,
+                     ui->RadioMinuscula, ui->RadioIdentico, ui->cxGrid1});
     using library::EventHandler;
-    connect(ui->B_OK, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_OKClick(); }));
-    connect(ui->B_Cancela, &QToolButton::clicked, this,
-            EventHandler::wrap(this, [this] { B_CancelaClick(); }));
-    connect(ui->B_Localiza, &QToolButton::clicked, this,
-            EventHandler::wrap(this, [this] { B_LocalizaClick(); }));
-    connect(Pesquisar1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Pesquisar1Click(); }));
-    connect(OK1, &QAction::triggered, this, EventHandler::wrap(this, [this] { OK1Click(); }));
-    connect(Cancela1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Cancela1Click(); }));
-    connect(Localizar1, &QAction::triggered, this, EventHandler::wrap(this, [this] { Localizar1Click(); }));
-    connect(ui->Word_Search, &QLineEdit::textChanged, this,
-            EventHandler::wrap(this, [this] { Word_SearchChange(); }));
     connect(ui->chkAtivos, &QCheckBox::toggled, this, EventHandler::wrap(this, [this] { chkAtivosClick(); }));
     connect(ui->chkInativos, &QCheckBox::toggled, this,
             EventHandler::wrap(this, [this] { chkInativosClick(); }));
@@ -107,18 +82,6 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(db::Connection &connection, Q
             EventHandler::wrap(this, [this] { b_DesmarcarTodosClick(); }));
     connect(ui->b_InverterSelecao, &QToolButton::clicked, this,
             EventHandler::wrap(this, [this] { b_InverterSelecaoClick(); }));
-
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    ui->cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    ui->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    const auto popup = [](QMenu *menu, QWidget *widget) {
-        return [menu, widget](const QPoint &pos) { menu->popup(widget->mapToGlobal(pos)); };
-    };
-    connect(this, &QWidget::customContextMenuRequested, this, popup(PopupMenu1, this));
-    connect(ui->cxGrid1, &QWidget::customContextMenuRequested, this,
-            popup(PopupMenu1, ui->cxGrid1->viewport()));
-    connect(ui->Word_Search, &QWidget::customContextMenuRequested, this, popup(PopupMenu2, ui->Word_Search));
-    ui->Word_Search->installEventFilter(this);
 
     resetParametrosPesquisa();
 }
@@ -237,21 +200,6 @@ void TF_PesquisaGlobal7Report::bindGrid()
         ui->ComboBox1->removeItem(selectionItem);
 }
 
-lookup::SearchClause::Predicate TF_PesquisaGlobal7Report::Predicado(const QString &operador,
-                                                                    const QString &valor) const
-{
-    return SearchClause::predicate(operador, valor);
-}
-
-lookup::SearchClause::CaseMode TF_PesquisaGlobal7Report::caseMode() const
-{
-    if (ui->RadioMinuscula->isChecked())
-        return SearchClause::CaseMode::Lower;
-    if (ui->RadioIdentico->isChecked())
-        return SearchClause::CaseMode::Identical;
-    return SearchClause::CaseMode::Upper;
-}
-
 bool TF_PesquisaGlobal7Report::activeStripShown() const
 {
     return !ui->pnlAtivo->isHidden();
@@ -279,13 +227,7 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     SearchClause::requireField(ui->ComboBox1->currentText());
     const lookup::BusyCursor busy;
     rebuildQuery();
-    const SearchClause::CaseMode mode = caseMode();
-    const SearchClause::Predicate predicate =
-        Predicado(ui->ComboBox2->currentText(), SearchClause::caseText(ui->Word_Search->text(), mode));
-    SearchClause::setSearchLine(
-        query.sql(), SearchClause::searchLine(
-                         SearchClause::columnExpression(ui->ComboBox1->currentText(), mode), predicate));
-    query.bindString(SearchClause::ValueParameter, predicate.value);
+    applySearch();
     if (activeStripShown()) {
         const bool active = ui->chkAtivos->isChecked();
         const bool inactive = ui->chkInativos->isChecked();
@@ -322,49 +264,6 @@ void TF_PesquisaGlobal7Report::chkAtivosClick()
 void TF_PesquisaGlobal7Report::chkInativosClick()
 {
     searchFromActiveBox();
-}
-
-void TF_PesquisaGlobal7Report::B_OKClick()
-{
-    accept();
-}
-
-void TF_PesquisaGlobal7Report::B_CancelaClick()
-{
-    reject();
-}
-
-void TF_PesquisaGlobal7Report::OK1Click()
-{
-    B_OKClick();
-}
-
-void TF_PesquisaGlobal7Report::Cancela1Click()
-{
-    B_CancelaClick();
-}
-
-void TF_PesquisaGlobal7Report::Pesquisar1Click()
-{
-    if (Pesquisar1->isEnabled())
-        B_LocalizaClick();
-}
-
-void TF_PesquisaGlobal7Report::Localizar1Click()
-{
-    B_LocalizaClick();
-    ui->cxGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal7Report::Word_SearchKeyDown(int key)
-{
-    if (isEnter(key))
-        Localizar1Click();
-}
-
-void TF_PesquisaGlobal7Report::Word_SearchChange()
-{
-    ui->B_Localiza->setEnabled(!ui->Word_Search->text().isEmpty());
 }
 
 void TF_PesquisaGlobal7Report::cxGrid1DBTableView1DblClick()
@@ -424,41 +323,10 @@ TF_PesquisaGlobal7Report::cxGrid1DBTableView1CustomDrawCell(int row) const
     return {Qt::red, QColor()};
 }
 
-void TF_PesquisaGlobal7Report::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    library::EventHandler::run(this, [this] { FormShow(); });
-}
-
 void TF_PesquisaGlobal7Report::done(int result)
 {
     // Closing other than with OK leaves the record ready for the next picker.
     if (result != QDialog::Accepted)
         resetParametrosPesquisa();
     QDialog::done(result);
-}
-
-void TF_PesquisaGlobal7Report::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    if (isEnter(key))
-        library::EventHandler::run(this, [this] { OK1Click(); });
-    else if (key == Qt::Key_Escape)
-        library::EventHandler::run(this, [this] { Cancela1Click(); });
-    else if (key == Qt::Key_F3)
-        library::EventHandler::run(this, [this] { Pesquisar1Click(); });
-    else
-        QDialog::keyPressEvent(event);
-}
-
-bool TF_PesquisaGlobal7Report::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ui->Word_Search && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (isEnter(key)) {
-            library::EventHandler::run(this, [this, key] { Word_SearchKeyDown(key); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

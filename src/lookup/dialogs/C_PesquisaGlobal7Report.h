@@ -1,19 +1,12 @@
 #pragma once
 
 #include "TParametrosPesquisa.h"
-#include "datasettablemodel.h"
-#include "db/dataset.h"
-#include "db/query.h"
-#include "searchclause.h"
+#include "lookupdialog.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <memory>
 #include <optional>
 #include <source_location>
-
-class QAction;
-class QMenu;
 
 namespace db {
 class Connection;
@@ -27,7 +20,7 @@ class TF_PesquisaGlobal7Report;
 // the search panel of the single-selection pick list, "Ativos" / "Inativos" boxes over the active-flag
 // column, inactive rows in red. The caller fills parametrosPesquisa and calls Open; every use ends
 // with the record back at its reset values.
-class TF_PesquisaGlobal7Report : public QDialog
+class TF_PesquisaGlobal7Report : public lookup::LookupDialog
 {
     Q_OBJECT
 public:
@@ -44,20 +37,9 @@ public:
     // user cancelled or the dialog could not open; never throws and shows no message of its own.
     std::optional<QStringList> Open(std::source_location origin = std::source_location::current());
 
-    lookup::SearchClause::Predicate Predicado(const QString &operador, const QString &valor) const;
-
-    // Handlers. Called directly they throw on failure; the dialog's own signals run them through
-    // the library's error box.
-    void FormShow();
-    void B_OKClick();
-    void B_CancelaClick();
-    void B_LocalizaClick();
-    void Localizar1Click();
-    void Pesquisar1Click();
-    void OK1Click();
-    void Cancela1Click();
-    void Word_SearchKeyDown(int key);
-    void Word_SearchChange();
+    // Handlers (the search panel's are LookupDialog's).
+    void FormShow() override;
+    void B_LocalizaClick() override;
     void chkAtivosClick();
     void chkInativosClick();
     void cxGrid1DBTableView1DblClick();
@@ -73,20 +55,7 @@ public:
     int ResultField = 0;
     bool vAtualizandoCheck = false;
 
-    db::Query query;
-    db::DataSet cdsMain;
-    lookup::DataSetTableModel DataSource1;
-    QMenu *PopupMenu1 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-    QAction *Localizar1 = nullptr;
-
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
 private:
@@ -97,7 +66,6 @@ private:
         Invert
     };
 
-    lookup::SearchClause::CaseMode caseMode() const;
     bool activeStripShown() const;
     void rebuildQuery();
     void search(bool singleMatchRule);
@@ -107,7 +75,6 @@ private:
     QString resultText() const;
 
     std::unique_ptr<Ui::TF_PesquisaGlobal7Report> ui;
-    bool m_searchMode = false;
     bool m_multiple = false;
     // While the dialog is being shown, a single match only positions the cursor.
     bool m_showing = false;

@@ -4,8 +4,9 @@
 #include "db/tempquery.h"
 #include "library/databasehelpers.h"
 #include "lookup/staging/filterstaging.h"
+#include "reports/common/itemsplitter.h"
+#include "reports/common/storedsql.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace {
@@ -30,11 +31,6 @@ QString listaNumeros(const QList<qint64> &valores, const QString &coluna)
     if (partes.size() == 1)
         return partes.constFirst();
     return QLatin1Char('(') + partes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-}
-
-bool blankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20;
 }
 
 } // namespace
@@ -75,14 +71,7 @@ R08DataModule::~R08DataModule()
 
 QString R08DataModule::storedSql(const QString &queryName)
 {
-    QFile file(QStringLiteral(":/reports/r08/%1.sql").arg(queryName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::Error(
-            QStringLiteral("Consulta %1 não encontrada nos recursos do relatório.").arg(queryName));
-    QString text = QString::fromUtf8(file.readAll());
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
+    return StoredSql::text(QStringLiteral("r08"), queryName);
 }
 
 void R08DataModule::AbrirLinhaProducao()
@@ -226,46 +215,7 @@ void R08DataModule::AbrirResumoV6(const QString &sqlResumoOriginal, const QList<
 
 QStringList R08DataModule::SepararItens(const QString &texto)
 {
-    QStringList itens;
-    const qsizetype n = texto.size();
-    qsizetype p = 0;
-    auto skipBlanks = [&] {
-        while (p < n && blankOrControl(texto.at(p)))
-            ++p;
-    };
-    skipBlanks();
-    while (p < n) {
-        QString item;
-        if (texto.at(p) == QLatin1Char('"')) {
-            ++p;
-            while (p < n) {
-                if (texto.at(p) == QLatin1Char('"')) {
-                    if (p + 1 < n && texto.at(p + 1) == QLatin1Char('"')) {
-                        item.append(QLatin1Char('"'));
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item.append(texto.at(p++));
-            }
-        } else {
-            const qsizetype inicio = p;
-            while (p < n && !blankOrControl(texto.at(p)) && texto.at(p) != QLatin1Char(','))
-                ++p;
-            item = texto.mid(inicio, p - inicio);
-        }
-        itens.append(item);
-        skipBlanks();
-        if (p < n && texto.at(p) == QLatin1Char(',')) {
-            if (p + 1 == n)
-                itens.append(QString());
-            ++p;
-            skipBlanks();
-        }
-    }
-    return itens;
+    return ItemSplitter::SepararItens(texto);
 }
 
 void R08DataModule::PrepararLegendas()

@@ -110,9 +110,7 @@ public:
     // Reopens cds_Legenda, cds_LegendaAnomalias and cds_ConformePara, in that order.
     void AbrirLegendas();
 
-    // Items of a comma-separated ANOMALIAS or STATUS text: items end at a comma, a blank or a control
-    // character; blanks around items are skipped; a double-quoted stretch is one item ("" inside it is
-    // one quote); two commas in a row, or a comma at the very end, give an empty item.
+    // Items of a comma-separated ANOMALIAS or STATUS text (ItemSplitter::SepararItens).
     static QStringList SepararItens(const QString &texto);
 
 private:

@@ -1,23 +1,25 @@
 #include "R08PageLayout.h"
 
-#include "report/displayformat.h"
 #include "report/element.h"
 #include "report/pipeline.h"
 #include "report/report.h"
-
-#include <memory>
+#include "reports/common/pageparts.h"
 
 using report::Band;
 using report::Element;
-using report::FontSpec;
 using report::Pipeline;
 using report::Report;
 
 namespace {
 
-constexpr double kPrintableWidthMm = 284.30;
-constexpr double kRule075PtMm = 0.75 * 25.4 / 72.0;
-constexpr double kText8PtMm = 3.44;
+using pageparts::arial;
+using pageparts::field;
+using pageparts::keepLastValue;
+using pageparts::label;
+
+constexpr double kPrintableWidthMm = pageparts::PrintableWidthMm;
+constexpr double kRule075PtMm = pageparts::Rule075PtMm;
+constexpr double kText8PtMm = pageparts::Text8PtMm;
 constexpr double kClosingBandMm = 68.53;
 constexpr double kSignatureTopMm = 36.78;
 // Designed height of a legend: the gaps between legends (2.66 and 2.12 mm) and down to the signature
@@ -25,72 +27,14 @@ constexpr double kSignatureTopMm = 36.78;
 constexpr double kLegendDesignMm = 5.02;
 const QColor kSilver(0xc0, 0xc0, 0xc0);
 
-FontSpec arial(double sizePt, bool bold = false)
-{
-    FontSpec font;
-    font.sizePt = sizePt;
-    font.bold = bold;
-    return font;
-}
-
-Element *label(report::Container *c, const QString &name, QRectF rect, const QString &text, double sizePt,
-               bool bold = false, Qt::Alignment align = Qt::AlignLeft)
-{
-    Element *e = c->addLabel(name, rect, text);
-    e->setFont(arial(sizePt, bold));
-    e->setAlignment(align | Qt::AlignTop);
-    return e;
-}
-
-Element *field(report::Container *c, const QString &name, QRectF rect, const QString &column, double sizePt,
-               bool bold = false, Qt::Alignment align = Qt::AlignLeft)
-{
-    Element *e = c->addDBText(name, rect, column);
-    e->setFont(arial(sizePt, bold));
-    e->setAlignment(align | Qt::AlignTop);
-    return e;
-}
-
 Element *box(report::Container *c, const QString &name, QRectF rect, std::optional<QColor> fill, bool border)
 {
-    Element *e = c->addShape(name, rect);
-    e->setFill(fill);
-    if (!border)
-        e->setPenWidthMm(0);
-    return e;
-}
-
-// The page header and footer print while the summary runs, when the chamber rows are exhausted; their
-// values are the same in every chamber row, so they keep showing the last one read.
-void keepLastValue(Element *e)
-{
-    auto last = std::make_shared<QVariant>();
-    const QString pattern = e->displayFormat();
-    e->setFormatter([last, pattern](const QVariant &value) {
-        if (!value.isNull())
-            *last = value;
-        return report::DisplayFormat::format(*last, pattern);
-    });
+    return pageparts::box(c, name, rect, fill, border ? std::optional<QColor>(Qt::black) : std::nullopt);
 }
 
 void buildPageHeader(Report &r)
 {
-    Band *h = r.addBand(Band::Type::PageHeader, 42.33);
-    Element *logo = h->addImage(QStringLiteral("ppImage2"), QRectF(0.53, 0.00, 40.75, 15.35));
-    logo->setImageMode(Element::ImageMode::Stretch);
-    label(h, QStringLiteral("ppLabel11"), QRectF(179.92, 8.73, 104.51, 5.82),
-          QStringLiteral("Mapeamento de Câmaras de Resfriamento"), 14, true);
-    box(h, QStringLiteral("ppShape9"), QRectF(0.00, 15.61, kPrintableWidthMm, 26.72), std::nullopt, true);
-
-    struct Line
-    {
-        const char *caption;
-        const char *value;
-        double captionLeft, top, captionWidth, valueWidth;
-        QString text;
-        const char *column;
-    };
-    const Line lines[] = {
+    const QList<pageparts::HeaderLine> lines = {
         {"ppLabel13", "ppDBText5", 2.38, 17.20, 24.34, 108.48, QStringLiteral("Linha Produção:"),
          "DESCRICAO_LINHA"},
         // the slaughter date the run was asked for (setSlaughterDate), never a lot's own date
@@ -100,46 +44,42 @@ void buildPageHeader(Report &r)
         {"ppLabel3", "pplblCamara", 14.02, 32.02, 12.70, 159.01, QStringLiteral("Câmara:"),
          "DESCRICAOFILTROCAMARA"},
     };
-    for (const Line &l : lines) {
-        label(h, QString::fromLatin1(l.caption), QRectF(l.captionLeft, l.top, l.captionWidth, kText8PtMm),
-              l.text, 8, true, Qt::AlignRight);
-        const QRectF valueRect(27.52, l.top, l.valueWidth, kText8PtMm);
-        Element *v = l.column
-                         ? field(h, QString::fromLatin1(l.value), valueRect, QString::fromLatin1(l.column), 8)
-                         : label(h, QString::fromLatin1(l.value), valueRect, QString(), 8);
-        if (l.column)
-            keepLastValue(v);
-    }
-    keepLastValue(field(h, QStringLiteral("ppDBText18"), QRectF(166.42, 38.10, 106.89, kText8PtMm),
-                        QStringLiteral("SIF"), 8, false, Qt::AlignRight));
-    box(h, QStringLiteral("ppShape10"), QRectF(275.43, 35.45, 8.73, 6.62), kSilver, false);
-    label(h, QStringLiteral("ppLabel22"), QRectF(275.96, 36.51, 7.11, 4.76), QStringLiteral("R08"), 11, true,
-          Qt::AlignRight);
+    // the title reads from its left edge; SIF is plain, in its designed cell
+    pageparts::buildPageHeader(r, {42.33, // band height
+                                   {"ppImage2", QRectF(0.53, 0.00, 40.75, 15.35)},
+                                   Element::ImageMode::Stretch,
+                                   {"ppLabel11", QRectF(179.92, 8.73, 104.51, 5.82)},
+                                   QStringLiteral("Mapeamento de Câmaras de Resfriamento"),
+                                   Qt::AlignLeft,
+                                   {"ppShape9", QRectF(0.00, 15.61, kPrintableWidthMm, 26.72)},
+                                   27.52, // left edge of the filter values
+                                   lines,
+                                   {"ppDBText18", QRectF(166.42, 38.10, 106.89, kText8PtMm)},
+                                   false, // italic
+                                   false, // grows to its text
+                                   {"ppShape10", QRectF(275.43, 35.45, 8.73, 6.62)},
+                                   kSilver,
+                                   {"ppLabel22", QRectF(275.96, 36.51, 7.11, 4.76)},
+                                   QStringLiteral("R08")});
 }
 
 void buildPageFooter(Report &r)
 {
-    Band *f = r.addBand(Band::Type::PageFooter, 7.94);
-    f->addLine(QStringLiteral("ppLine1"), QRectF(0, 0, kPrintableWidthMm, 0))->setPenWidthMm(kRule075PtMm);
-    label(f, QStringLiteral("ppLabel34"), QRectF(2.12, 0.79, 33.07, kText8PtMm), R08PageLayout::Fornecedor,
-          8);
-    label(f, QStringLiteral("ppLabel37"), QRectF(61.39, 0.79, 10.54, kText8PtMm), QStringLiteral("Usuário:"),
-          8, false, Qt::AlignRight);
-    keepLastValue(field(f, QStringLiteral("ppDBText31"), QRectF(73.56, 0.79, 47.89, kText8PtMm),
-                        QStringLiteral("USUARIO"), 8));
-    label(f, QStringLiteral("ppLabel40"), QRectF(183.89, 0.79, 11.77, kText8PtMm), QStringLiteral("Emissão:"),
-          8);
-    Element *when =
-        f->addSystemVariable(QStringLiteral("ppSystemVariable2"), QRectF(196.33, 0.79, 25.95, kText8PtMm),
-                             Element::SystemVariable::PrintDateTime);
-    when->setFont(arial(8));
-    when->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
-    Element *page =
-        f->addSystemVariable(QStringLiteral("ppSystemVariable4"), QRectF(272.00, 0.79, 11.18, kText8PtMm),
-                             Element::SystemVariable::PageNofM);
-    page->setFont(arial(8));
-    page->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    page->setAutoSize(true);
+    // supplier, "Usuário:" right-aligned, the user, "Emissão:", date and time of the print, page n of m
+    pageparts::buildPageFooter(r, {7.94, // band height
+                                   "ppLine1",
+                                   0,    // top of the rule
+                                   0.79, // top of the texts
+                                   {"ppLabel34", 2.12, 33.07},
+                                   {"ppLabel37", 61.39, 10.54},
+                                   {"ppDBText31", 73.56, 47.89},
+                                   {"ppLabel40", 183.89, 11.77},
+                                   {"ppSystemVariable2", 196.33, 25.95},
+                                   {"ppSystemVariable4", 272.00, 11.18},
+                                   QStringLiteral("Usuário:"),
+                                   Qt::AlignRight,
+                                   Element::SystemVariable::PrintDateTime,
+                                   QStringLiteral("dd/mm/yyyy hh:nn")});
 }
 
 void buildChamberHeader(Report &r, const R08PageLayout::Sources &s)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/common/pageparts.h"
+
 #include <QDate>
 #include <QString>
 
@@ -30,7 +32,7 @@ public:
     };
 
     // Caption of the fixed supplier line of the page footer.
-    static inline const QString Fornecedor = QStringLiteral("Orven Sistemas");
+    static inline const QString Fornecedor = pageparts::Fornecedor;
 
     // Fills `report` (which must be empty) with every band shared by both versions and returns the
     // body of the chamber detail sub-report (ppSubReport5), reading sources.classificado, for the

@@ -3,23 +3,15 @@
 #include "R08PageLayout.h"
 #include "report/element.h"
 #include "report/report.h"
+#include "reports/common/pageparts.h"
 
 using report::Band;
 using report::Element;
-using report::FontSpec;
 
 namespace {
 
 constexpr double kText7PtMm = 3.0;
 constexpr double kLotTotalWidthMm = 139.70;
-
-FontSpec arial7(bool bold = false)
-{
-    FontSpec font;
-    font.sizePt = 7;
-    font.bold = bold;
-    return font;
-}
 
 struct Column
 {
@@ -44,7 +36,7 @@ Element *label(report::Container *c, const Caption &caption)
 {
     Element *e = c->addLabel(QString::fromLatin1(caption.name),
                              QRectF(caption.left, caption.top, caption.width, kText7PtMm), caption.text);
-    e->setFont(arial7(caption.bold));
+    e->setFont(pageparts::arial(7, caption.bold));
     e->setAlignment(caption.align | Qt::AlignTop);
     return e;
 }
@@ -78,7 +70,7 @@ void R08PageLayoutV6::buildChamberDetail(report::Report &body)
         Element *value =
             row->addDBText(QStringLiteral("ppDBTextLinha") + name,
                            QRectF(c.valueLeft, 0, c.valueWidth, RowMm), QString::fromLatin1(c.field));
-        value->setFont(arial7());
+        value->setFont(pageparts::arial(7));
         value->setAlignment(c.valueAlign | Qt::AlignTop);
     }
     const Caption captions[] = {
@@ -112,7 +104,7 @@ void R08PageLayoutV6::buildChamberDetail(report::Report &body)
     background->setStretchWithParent(true);
     Element *status = cell->children()->addDBText(
         QStringLiteral("ppDBText4"), QRectF(70.64 - conformeLeft, 0, 68.53, RowMm), QStringLiteral("STATUS"));
-    status->setFont(arial7());
+    status->setFont(pageparts::arial(7));
     status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     status->setWordWrap(true);
 

@@ -4,24 +4,16 @@
 
 #include "report/element.h"
 #include "report/report.h"
+#include "reports/common/pageparts.h"
 
 using report::Band;
 using report::Element;
-using report::FontSpec;
 
 namespace {
 
 constexpr double kLotHeaderMm = 9.26;
 constexpr double kRowMm = 3.17;
 constexpr double kText7PtMm = 3.0;
-
-FontSpec arial7(bool bold = false)
-{
-    FontSpec font;
-    font.sizePt = 7;
-    font.bold = bold;
-    return font;
-}
 
 struct Column
 {
@@ -62,7 +54,7 @@ void R08PageLayoutV8::buildChamberDetail(report::Report &body)
         Element *caption =
             header->addLabel(QStringLiteral("ppLabelCab") + name,
                              QRectF(c.captionLeft, 2.65, c.captionWidth, kText7PtMm), c.caption);
-        caption->setFont(arial7(name == QLatin1String("Sisbov")));
+        caption->setFont(pageparts::arial(7, name == QLatin1String("Sisbov")));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
         row->addShape(QStringLiteral("ppShapeLinha") + name, QRectF(c.boxLeft, 0, c.rowWidth, kRowMm))
@@ -70,7 +62,7 @@ void R08PageLayoutV8::buildChamberDetail(report::Report &body)
         Element *value =
             row->addDBText(QStringLiteral("ppDBTextLinha") + name,
                            QRectF(c.valueLeft, 0, c.valueWidth, kText7PtMm), QString::fromLatin1(c.field));
-        value->setFont(arial7());
+        value->setFont(pageparts::arial(7));
         value->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
 
@@ -80,7 +72,7 @@ void R08PageLayoutV8::buildChamberDetail(report::Report &body)
         ->setStretchWithParent(true);
     Element *caption = header->addLabel(QStringLiteral("ppLabel17"), QRectF(218.55, 2.65, 17.73, kText7PtMm),
                                         QStringLiteral("Conforme Para"));
-    caption->setFont(arial7());
+    caption->setFont(pageparts::arial(7));
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     Element *cell =
@@ -92,7 +84,7 @@ void R08PageLayoutV8::buildChamberDetail(report::Report &body)
     Element *status =
         cell->children()->addDBText(QStringLiteral("ppDBText4"),
                                     QRectF(175.96 - 173.92, 0, 108.48, kText7PtMm), QStringLiteral("STATUS"));
-    status->setFont(arial7());
+    status->setFont(pageparts::arial(7));
     status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     status->setWordWrap(true);
 

@@ -3,11 +3,8 @@
 #include "R08PageLayout.h"
 #include "db/error.h"
 #include "library/U_Global_Library.h"
-#include "library/databasehelpers.h"
-#include "library/eventhandler.h"
 #include "library/messages.h"
 #include "lookup/panel/filterpanel.h"
-#include "lookup/panel/linecombobox.h"
 #include "lookup/staging/filterstaging.h"
 #include "report/element.h"
 #include "reports/common/datasetpipeline.h"
@@ -17,24 +14,16 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QShowEvent>
 
 R08Window::R08Window(R08DataModule::Version version, const QString &name, const QString &reportName,
                      QWidget *parent)
-    : TCF_Print_Form7(parent), m_dm(std::make_unique<R08DataModule>(Global_Library->DBXConnection, version)),
-      m_ppRel(reportName)
+    : ReportWindow(FilterPanel::Family::R08, QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"),
+                   508, 435, parent),
+      m_dm(std::make_unique<R08DataModule>(Global_Library->DBXConnection, version)), m_ppRel(reportName)
 {
     setObjectName(name);
-    setWindowTitle(QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento"));
-    setClientSize(508, 435);
     QWidget *client = clientArea();
-    panel = new FilterPanel(FilterPanel::Family::R08, client);
     panel->setLineDataSet(&m_dm->cds_LinhaProducao);
-    // choosing a line re-reads its company's parameters: issue date and the chamber-total caption
-    connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) {
-        ImprimiDataEmissao = on;
-        considerar_carcaca_A_AB = m_dm->LerParametrosEmpresa(empresaDaLinha()).considerar_carcaca_A_AB;
-    });
 
     chkExibirConformePara = new QCheckBox(QStringLiteral("Exibir Conforme Para"), client);
     chkExibirConformePara->setObjectName(QStringLiteral("chkExibirConformePara"));
@@ -47,26 +36,18 @@ R08Window::R08Window(R08DataModule::Version version, const QString &name, const 
     setTabOrder(panel->edtCamara, chkExibirConformePara);
     setTabOrder(chkExibirConformePara, chkExibirAssinatura);
 
-    EventoImprimeFilho = [this](QObject *Sender) { B_VisualizaClick(Sender); };
-
-    m_relatorio = std::make_unique<DataSetPipeline>(&m_dm->cds_Relatorio);
+    DataSetPipeline *relatorio = pipeline(m_dm->cds_Relatorio);
     // a chamber opened twice, or holding lots of two dates, has two master rows: it prints once,
     // under its first
-    m_relatorio->setOneRowPer(QStringLiteral("ID_CAMARA"));
-    m_classificado = std::make_unique<DataSetPipeline>(&m_dm->cds_classificado);
-    m_lotes = std::make_unique<DataSetPipeline>(&m_dm->cds_lotes);
-    m_resumo = std::make_unique<DataSetPipeline>(&m_dm->cds_Resumo);
-    m_legenda = std::make_unique<DataSetPipeline>(&m_dm->cds_Legenda);
-    m_legendaAnomalias = std::make_unique<DataSetPipeline>(&m_dm->cds_LegendaAnomalias);
-    m_conformePara = std::make_unique<DataSetPipeline>(&m_dm->cds_ConformePara);
-    R08PageLayout::Sources sources;
-    sources.relatorio = m_relatorio.get();
-    sources.classificado = m_classificado.get();
-    sources.lotes = m_lotes.get();
-    sources.resumo = m_resumo.get();
-    sources.legenda = m_legenda.get();
-    sources.legendaAnomalias = m_legendaAnomalias.get();
-    sources.conformePara = m_conformePara.get();
+    relatorio->setOneRowPer(QStringLiteral("ID_CAMARA"));
+    m_classificado = pipeline(m_dm->cds_classificado);
+    const R08PageLayout::Sources sources{relatorio,
+                                         m_classificado,
+                                         pipeline(m_dm->cds_lotes),
+                                         pipeline(m_dm->cds_Resumo),
+                                         pipeline(m_dm->cds_Legenda),
+                                         pipeline(m_dm->cds_LegendaAnomalias),
+                                         pipeline(m_dm->cds_ConformePara)};
     m_detail = R08PageLayout::build(m_ppRel, sources);
 
     m_ppRel.setBeforePrint([this] { ppRelBeforePrint(); });
@@ -84,11 +65,9 @@ void R08Window::chamberDetailBuilt()
     m_detail->band(report::Band::Type::Detail)->setBeforePrint([this] { ppDetailBand6BeforePrint(); });
 }
 
-void R08Window::showEvent(QShowEvent *event)
+void R08Window::LinhaEscolhida()
 {
-    TCF_Print_Form7::showEvent(event);
-    if (!event->spontaneous())
-        library::EventHandler::run(this, [this] { FormShow(); });
+    considerar_carcaca_A_AB = m_dm->LerParametrosEmpresa(empresaDaLinha()).considerar_carcaca_A_AB;
 }
 
 double R08Window::linhaSelecionada() const
@@ -119,13 +98,6 @@ void R08Window::FormShow()
     considerar_carcaca_A_AB = parametros.considerar_carcaca_A_AB;
 }
 
-void R08Window::B_VisualizaClick(QObject *Sender)
-{
-    TCF_Print_Form7::B_VisualizaClick(Sender);
-    if (prepareRun())
-        PrintReport(Sender, m_ppRel);
-}
-
 bool R08Window::prepareRun()
 {
     // A date the calendar does not have stops the run before anything is staged or queried.
@@ -151,17 +123,7 @@ bool R08Window::prepareRun()
 
 void R08Window::ppRelBeforePrint()
 {
-    report::Element *logo = m_ppRel.element(QStringLiteral("ppImage2"));
-    if (logo->isVisible() && logo->tag() == 0) {
-        logo->setTag(1);
-        // a logo that cannot be read leaves the header without it; the report still prints
-        try {
-            const QImage image = GetLogotipoEmpresa();
-            if (!image.isNull())
-                logo->setImage(image);
-        } catch (const std::exception &) {
-        }
-    }
+    carregarLogotipo(m_ppRel.element(QStringLiteral("ppImage2")));
     m_ppRel.element(QStringLiteral("pplblProcedencia"))->setText(filtros.listaProcedenciaFiltro);
     m_ppRel.element(QStringLiteral("pplblLote"))->setText(filtros.listaLoteFiltro);
     R08PageLayout::setSlaughterDate(m_ppRel, panel->slaughterDate());
@@ -193,38 +155,13 @@ void R08Window::ppSummaryBand5BeforePrint()
     m_dm->AbrirLegendas();
 }
 
-report::PdfMetadata R08Window::ArchiveMetadata(const report::Document &document) const
-{
-    report::PdfMetadata metadata = TCF_Print_Form7::ArchiveMetadata(document);
-    metadata.company = GetNomeEmpresa();
-    // as the pages head the line: "ID - DESCRICAO"
-    metadata.line = QStringLiteral("%1 - %2").arg(panel->lineKey().toString(),
-                                                  panel->DBLookupComboBoxLinha->currentText());
-    metadata.slaughterDate = panel->slaughterDate();
-    return metadata;
-}
-
-bool R08Window::CanWriteSpreadsheet() const
-{
-    return SpreadsheetWriter::available();
-}
-
 void R08Window::WriteSpreadsheet(const report::Document &document, const QString &fileName) const
 {
     using Type = ReportSheet::Type;
-    ReportSheet sheet;
-    const report::PdfMetadata metadata = ArchiveMetadata(document); // reads the company's name once
-    sheet.title = metadata.title;
-    sheet.generatedAt = QDateTime::currentDateTime();
-    sheet.filters = {QStringLiteral("Linha: ") + metadata.line,
-                     QStringLiteral("Data de abate: ") +
-                         panel->slaughterDate().toString(QStringLiteral("dd/MM/yyyy"))};
-    for (const auto &[caption, value] :
-         {std::pair{"ppLabel4", "pplblProcedencia"}, std::pair{"ppLabel6", "pplblLote"},
-          std::pair{"ppLabel3", "pplblCamara"}})
-        sheet.filters.append(ReportSheet::readAll(document, QString::fromLatin1(caption)).value(0) +
-                             QLatin1Char(' ') +
-                             ReportSheet::readAll(document, QString::fromLatin1(value)).value(0));
+    ReportSheet sheet =
+        sheetHeadedAsPages(document, {{QStringLiteral("ppLabel4"), QStringLiteral("pplblProcedencia")},
+                                      {QStringLiteral("ppLabel6"), QStringLiteral("pplblLote")},
+                                      {QStringLiteral("ppLabel3"), QStringLiteral("pplblCamara")}});
 
     ReportSheet::DetailLayout rows;
     rows.rowStart = QStringLiteral("ppShapeLinhaLote");

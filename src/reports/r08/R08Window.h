@@ -1,40 +1,32 @@
 #pragma once
 
 #include "R08DataModule.h"
-#include "forms/C_Print_Form7.h"
-#include "lookup/staging/filterfields.h"
 #include "report/report.h"
+#include "reports/common/reportwindow.h"
 
 #include <QStringList>
 #include <memory>
 
 class DataSetPipeline;
-class FilterPanel;
 class QCheckBox;
 
 // What both versions of the cooling-chamber map window share: the caption, the filter panel and its
 // two switches, the data chains, the run and the report handlers, and every part of the page but the
 // chamber detail. Each version builds its own chamber detail into chamberDetail(), installs the
 // handlers only it has, and names the "Conforme Para" elements its switch acts on.
-class R08Window : public TCF_Print_Form7
+class R08Window : public ReportWindow
 {
     Q_OBJECT
 public:
-    static inline const QString SemDados = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
-
     ~R08Window() override;
 
     // Preselects today and the first production line and reads that line's company parameters.
-    void FormShow();
-    // One run of the report for the pressed button (B_Visualiza or B_Imprime).
-    void B_VisualizaClick(QObject *Sender) override;
+    void FormShow() override;
     // The run up to handing the report over: stages the filters, opens the run's queries. False when
     // there is nothing to map (the user has been told).
-    bool prepareRun();
+    bool prepareRun() override;
 
-    // The archived PDF's title, company, line and slaughter date; the spreadsheet of the pages.
-    report::PdfMetadata ArchiveMetadata(const report::Document &document) const override;
-    bool CanWriteSpreadsheet() const override;
+    // The spreadsheet of the pages.
     void WriteSpreadsheet(const report::Document &document, const QString &fileName) const override;
 
     // Report handlers.
@@ -46,14 +38,11 @@ public:
     report::Report &ppRel() { return m_ppRel; }
     R08DataModule &dataModule() { return *m_dm; }
 
-    FilterPanel *panel = nullptr;
     QCheckBox *chkExibirConformePara = nullptr;
     QCheckBox *chkExibirAssinatura = nullptr;
 
     // Window fields.
-    bool ImprimiDataEmissao = false;
     int considerar_carcaca_A_AB = 0;
-    FilterFields filtros;
 
 protected:
     R08Window(R08DataModule::Version version, const QString &name, const QString &reportName,
@@ -73,12 +62,14 @@ protected:
 
     double linhaSelecionada() const;
     double empresaDaLinha() const; // CODIGO_EMPRESA of the chosen line
-    void showEvent(QShowEvent *event) override;
+
+    report::Report &runReport() override { return m_ppRel; }
+    // The chosen line's company decides the chamber-total caption.
+    void LinhaEscolhida() override;
 
 private:
     std::unique_ptr<R08DataModule> m_dm;
-    std::unique_ptr<DataSetPipeline> m_relatorio, m_classificado, m_lotes, m_resumo, m_legenda,
-        m_legendaAnomalias, m_conformePara;
+    DataSetPipeline *m_classificado = nullptr;
     report::Report m_ppRel;
     report::Report *m_detail = nullptr;
 };

@@ -4,9 +4,9 @@
 #include "db/tempquery.h"
 #include "library/U_Global_Library.h"
 #include "library/databasehelpers.h"
-#include "reports/r08/R08DataModule.h"
+#include "reports/common/itemsplitter.h"
+#include "reports/common/storedsql.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace {
@@ -83,14 +83,7 @@ R10DataModule::~R10DataModule()
 
 QString R10DataModule::storedSql(const QString &queryName)
 {
-    QFile file(QStringLiteral(":/reports/r10/%1.sql").arg(queryName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::Error(
-            QStringLiteral("Consulta %1 não encontrada nos recursos do relatório.").arg(queryName));
-    QString text = QString::fromUtf8(file.readAll());
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
+    return StoredSql::text(QStringLiteral("r10"), queryName);
 }
 
 QString R10DataModule::listaNumeros(const QList<qint64> &valores, const QString &coluna)
@@ -309,7 +302,7 @@ void R10DataModule::PrepararAnomalias(const Filtros &filtros)
     for (leituras.first(); !leituras.eof(); leituras.next()) {
         siglas.append(sigla.asString());
         if (!anomalias.isNull())
-            codigos.append(R08DataModule::SepararItens(anomalias.asString()));
+            codigos.append(ItemSplitter::SepararItens(anomalias.asString()));
     }
     InsertClausulaInQtde(ChaveHabilitacoes, siglas, 1);
     // a code the staging list refuses has no line in the reasons' legend; the others do

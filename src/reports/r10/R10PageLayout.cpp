@@ -1,36 +1,28 @@
 #include "R10PageLayout.h"
 
-#include "report/displayformat.h"
 #include "report/element.h"
 #include "report/pipeline.h"
 #include "report/report.h"
-
-#include <memory>
+#include "reports/common/pageparts.h"
 
 using report::Band;
 using report::Container;
 using report::Element;
-using report::FontSpec;
 using report::Report;
 
 namespace {
 
-constexpr double kPrintableWidthMm = 284.30;
-constexpr double kRule075PtMm = 0.75 * 25.4 / 72.0;
+using pageparts::arial;
+using pageparts::box;
+using pageparts::keepLastValue;
+
+constexpr double kPrintableWidthMm = pageparts::PrintableWidthMm;
+constexpr double kRule075PtMm = pageparts::Rule075PtMm;
 constexpr double kText7PtMm = 3.0;
-constexpr double kText8PtMm = 3.44;
+constexpr double kText8PtMm = pageparts::Text8PtMm;
 constexpr double kText9PtMm = 3.97;
 const QColor kGrey(192, 192, 192);
 const QColor kLightGrey(238, 238, 238);
-
-FontSpec arial(double sizePt, bool bold = false, bool italic = false)
-{
-    FontSpec font;
-    font.sizePt = sizePt;
-    font.bold = bold;
-    font.italic = italic;
-    return font;
-}
 
 double textHeight(double sizePt)
 {
@@ -40,31 +32,14 @@ double textHeight(double sizePt)
 Element *label(Container *c, const QString &name, double left, double top, double width, const QString &text,
                double sizePt, bool bold = false, Qt::Alignment align = Qt::AlignLeft)
 {
-    Element *e = c->addLabel(name, QRectF(left, top, width, textHeight(sizePt)), text);
-    e->setFont(arial(sizePt, bold));
-    e->setAlignment(align | Qt::AlignTop);
-    return e;
+    return pageparts::label(c, name, QRectF(left, top, width, textHeight(sizePt)), text, sizePt, bold, align);
 }
 
 Element *field(Container *c, const QString &name, double left, double top, double width,
                const QString &column, double sizePt, bool bold = false, Qt::Alignment align = Qt::AlignLeft)
 {
-    Element *e = c->addDBText(name, QRectF(left, top, width, textHeight(sizePt)), column);
-    e->setFont(arial(sizePt, bold));
-    e->setAlignment(align | Qt::AlignTop);
-    return e;
-}
-
-Element *box(Container *c, const QString &name, QRectF rect, std::optional<QColor> fill = QColor(Qt::white),
-             std::optional<QColor> border = QColor(Qt::black))
-{
-    Element *e = c->addShape(name, rect);
-    e->setFill(fill);
-    if (border)
-        e->setColor(*border);
-    else
-        e->setPenWidthMm(0);
-    return e;
+    return pageparts::field(c, name, QRectF(left, top, width, textHeight(sizePt)), column, sizePt, bold,
+                            align);
 }
 
 Element *rule(Container *c, const QString &name, double left, double height)
@@ -75,44 +50,13 @@ Element *rule(Container *c, const QString &name, double left, double height)
     return e;
 }
 
-// The page header and footer also print on the summary page, when the openings are exhausted; their
-// values are the same in every opening, so they keep showing the last one read.
-void keepLastValue(Element *e)
-{
-    auto last = std::make_shared<QVariant>();
-    const QString pattern = e->displayFormat();
-    e->setFormatter([last, pattern](const QVariant &value) {
-        if (!value.isNull())
-            *last = value;
-        return report::DisplayFormat::format(*last, pattern);
-    });
-}
-
 void buildPageHeader(Report &r)
 {
-    Band *h = r.addBand(Band::Type::PageHeader, 47.625);
-    Element *logo = h->addImage(QStringLiteral("ppImage1"), QRectF(0, 1.058, 44.979, 16.404));
-    logo->setImageMode(Element::ImageMode::Scale);
-    Element *title = h->addLabel(QStringLiteral("ppLabel12"), QRectF(186.267, 11.113, 97.367, 5.821),
-                                 QStringLiteral("Registro de pH em Meias Carcaças"));
-    title->setFont(arial(14, true));
-    title->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    box(h, QStringLiteral("ppShape30"), QRectF(0, 17.727, kPrintableWidthMm, 29.898), std::nullopt);
-
-    const double valueLeft = 28.046;
-    struct Line
-    {
-        const char *caption;
-        const char *value;
-        double captionLeft, top, captionWidth, valueWidth;
-        QString text;
-        const char *column; // null: a label the report start fills in
-    };
-    const Line lines[] = {
+    const QList<pageparts::HeaderLine> lines = {
         {"ppLabel13", "ppDBText6", 2.117, 18.785, 24.871, 105.304, QStringLiteral("Linha Produção:"),
          "DESCRICAO_LINHA"},
         {"ppLabel14", "ppDBText10", 5.292, 22.754, 21.696, 26.988, QStringLiteral("Data do Abate:"),
-         "DATA_ABATE"},
+         "DATA_ABATE", "dd/mm/yyyy"},
         {"ppLabel25", "ppLblProcedencia", 10.9, 26.723, 16.087, 240.0, QStringLiteral("Habilitação:"),
          nullptr},
         // the bold "Lote:" and "Câmara:" are a little wider than their designed cells: these reach
@@ -122,51 +66,43 @@ void buildPageHeader(Report &r)
         {"ppLabel16", "ppDBText15", 14.288, 38.1, 12.7, 26.988, QStringLiteral("Situação:"),
          "SITUACAO_FILTRO"},
     };
-    for (const Line &l : lines) {
-        label(h, QString::fromLatin1(l.caption), l.captionLeft, l.top, l.captionWidth, l.text, 8, true,
-              Qt::AlignRight);
-        if (!l.column) {
-            label(h, QString::fromLatin1(l.value), valueLeft, l.top, l.valueWidth, QString(), 8);
-            continue;
-        }
-        Element *v = field(h, QString::fromLatin1(l.value), valueLeft, l.top, l.valueWidth,
-                           QString::fromLatin1(l.column), 8);
-        if (v->field() == QLatin1String("DATA_ABATE"))
-            v->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-        keepLastValue(v);
-    }
-    Element *sif = field(h, QStringLiteral("ppDBText21"), 271.463 - 180.0, 42.333, 180.0,
-                         QStringLiteral("SIF"), 8, false, Qt::AlignRight);
-    sif->setFont(arial(8, false, true));
-    sif->setAutoSize(true);
-    keepLastValue(sif);
-    box(h, QStringLiteral("ppShape31"), QRectF(273.58, 41.01, 10.583, 6.35), kLightGrey, std::nullopt);
-    label(h, QStringLiteral("ppLabel29"), 275.696, 41.804, 7.144, QStringLiteral("R10"), 11, true,
-          Qt::AlignRight);
+    // the title is right-aligned; SIF is italic and grows leftwards from the tag
+    pageparts::buildPageHeader(r, {47.625, // band height
+                                   {"ppImage1", QRectF(0, 1.058, 44.979, 16.404)},
+                                   Element::ImageMode::Scale,
+                                   {"ppLabel12", QRectF(186.267, 11.113, 97.367, 5.821)},
+                                   QStringLiteral("Registro de pH em Meias Carcaças"),
+                                   Qt::AlignRight,
+                                   {"ppShape30", QRectF(0, 17.727, kPrintableWidthMm, 29.898)},
+                                   28.046, // left edge of the filter values
+                                   lines,
+                                   {"ppDBText21", QRectF(271.463 - 180.0, 42.333, 180.0, textHeight(8))},
+                                   true, // italic
+                                   true, // grows to its text
+                                   {"ppShape31", QRectF(273.58, 41.01, 10.583, 6.35)},
+                                   kLightGrey,
+                                   {"ppLabel29", QRectF(275.696, 41.804, 7.144, textHeight(11))},
+                                   QStringLiteral("R10")});
 }
 
 Band *buildPageFooter(Report &r)
 {
-    Band *f = r.addBand(Band::Type::PageFooter, 22.49);
-    f->addLine(QStringLiteral("ppLine6"), QRectF(0, 19.05, kPrintableWidthMm, 0))
-        ->setPenWidthMm(kRule075PtMm);
-    label(f, QStringLiteral("ppLabel17"), 0.794, 19.315, 25.823, R10PageLayout::Fornecedor, 8);
-    label(f, QStringLiteral("ppNomeUsuario"), 104.511, 19.315, 11.5, QStringLiteral("Usuario:"), 8);
-    keepLastValue(
-        field(f, QStringLiteral("ppDBText12"), 116.681, 19.315, 51.065, QStringLiteral("USUARIO"), 8));
-    label(f, QStringLiteral("ppLabel7"), 221.986, 19.315, 12.2, QStringLiteral("Emissão:"), 8);
-    Element *date =
-        f->addSystemVariable(QStringLiteral("ppSystemVariable1"), QRectF(234.421, 19.315, 14.288, kText8PtMm),
-                             Element::SystemVariable::PrintDate);
-    date->setFont(arial(8));
-    date->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-    Element *page =
-        f->addSystemVariable(QStringLiteral("ppSystemVariable2"), QRectF(268.553, 19.315, 11.113, kText8PtMm),
-                             Element::SystemVariable::PageNofM);
-    page->setFont(arial(8));
-    page->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    page->setAutoSize(true);
-    return f;
+    // supplier, "Usuario:", the user, "Emissão:", date of the print, page n of m; the signatures go
+    // above the rule
+    return pageparts::buildPageFooter(r, {22.49, // band height
+                                          "ppLine6",
+                                          19.05,  // top of the rule
+                                          19.315, // top of the texts
+                                          {"ppLabel17", 0.794, 25.823},
+                                          {"ppNomeUsuario", 104.511, 11.5},
+                                          {"ppDBText12", 116.681, 51.065},
+                                          {"ppLabel7", 221.986, 12.2},
+                                          {"ppSystemVariable1", 234.421, 14.288},
+                                          {"ppSystemVariable2", 268.553, 11.113},
+                                          QStringLiteral("Usuario:"),
+                                          Qt::AlignLeft,
+                                          Element::SystemVariable::PrintDate,
+                                          QStringLiteral("dd/mm/yyyy")});
 }
 
 void buildChamberHeader(Report &r, const R10PageLayout::Sources &s)

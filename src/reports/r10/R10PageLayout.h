@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/common/pageparts.h"
+
 #include <QString>
 
 namespace report {
@@ -37,7 +39,7 @@ public:
     };
 
     // Caption of the software publisher in the page footer.
-    static inline const QString Fornecedor = QStringLiteral("Orven Sistemas");
+    static inline const QString Fornecedor = pageparts::Fornecedor;
 
     // Fills `report` (which must be empty) with everything both versions share.
     static VersionParts build(report::Report &report, const Sources &sources);

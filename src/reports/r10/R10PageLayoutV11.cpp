@@ -2,24 +2,18 @@
 
 #include "report/element.h"
 #include "report/report.h"
+#include "reports/common/pageparts.h"
 
 using report::Band;
 using report::Element;
-using report::FontSpec;
+
+using pageparts::arial;
 
 namespace {
 
 constexpr double kHeadingMm = 7.144;
 constexpr double kRowMm = 3.175;
-constexpr double kRule075PtMm = 0.75 * 25.4 / 72.0;
-
-FontSpec arial(double sizePt, bool bold = false)
-{
-    FontSpec font;
-    font.sizePt = sizePt;
-    font.bold = bold;
-    return font;
-}
+constexpr double kRule075PtMm = pageparts::Rule075PtMm;
 
 struct Column
 {

@@ -2,11 +2,8 @@
 
 #include "db/error.h"
 #include "library/U_Global_Library.h"
-#include "library/databasehelpers.h"
-#include "library/eventhandler.h"
 #include "library/messages.h"
 #include "lookup/panel/filterpanel.h"
-#include "lookup/panel/linecombobox.h"
 #include "lookup/staging/filterstaging.h"
 #include "report/displayformat.h"
 #include "report/element.h"
@@ -19,7 +16,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QShowEvent>
 
 namespace {
 
@@ -40,15 +36,12 @@ void exigirNumerosInteiros(const QStringList &linhas, const QString &caixa)
 } // namespace
 
 R10ReportWindow::R10ReportWindow(const QString &reportName, QWidget *parent)
-    : TCF_Print_Form7(parent), m_dm(std::make_unique<R10DataModule>(Global_Library->DBXConnection)),
-      m_ppRelatorio(reportName)
+    : ReportWindow(FilterPanel::Family::R10, QStringLiteral("R10 - Registro de pH em Meias Carcaças"), 560,
+                   502, parent),
+      m_dm(std::make_unique<R10DataModule>(Global_Library->DBXConnection)), m_ppRelatorio(reportName)
 {
-    setWindowTitle(QStringLiteral("R10 - Registro de pH em Meias Carcaças"));
-    setClientSize(560, 502);
     QWidget *client = clientArea();
-    panel = new FilterPanel(FilterPanel::Family::R10, client);
     panel->setLineDataSet(&m_dm->cds_LinhaProducao);
-    connect(panel, &FilterPanel::issueDateRefreshed, this, [this](bool on) { ImprimiDataEmissao = on; });
 
     rgSituacao = new QGroupBox(QStringLiteral("Situação"), client);
     rgSituacao->setObjectName(QStringLiteral("rgSituacao"));
@@ -72,25 +65,12 @@ R10ReportWindow::R10ReportWindow(const QString &reportName, QWidget *parent)
     });
     m_situacao->button(2)->setChecked(true);
 
-    EventoImprimeFilho = [this](QObject *Sender) { B_VisualizaClick(Sender); };
-
-    m_relatorio = std::make_unique<DataSetPipeline>(&m_dm->cds_Relatorio);
-    m_relatorioItem = std::make_unique<DataSetPipeline>(&m_dm->cds_RelatorioItem);
-    m_lotes = std::make_unique<DataSetPipeline>(&m_dm->cds_lotes);
-    m_total = std::make_unique<DataSetPipeline>(&m_dm->CDS_Total);
-    m_legenda = std::make_unique<DataSetPipeline>(&m_dm->CDS_Legenda);
-    m_totalGeral = std::make_unique<DataSetPipeline>(&m_dm->CDS_TotalGeral);
-    m_legendaGeral = std::make_unique<DataSetPipeline>(&m_dm->CDS_LegendaGeral);
-    m_legendaAnomalias = std::make_unique<DataSetPipeline>(&m_dm->cdsLegendaAnomalias);
-    R10PageLayout::Sources sources;
-    sources.relatorio = m_relatorio.get();
-    sources.relatorioItem = m_relatorioItem.get();
-    sources.lotes = m_lotes.get();
-    sources.total = m_total.get();
-    sources.legenda = m_legenda.get();
-    sources.totalGeral = m_totalGeral.get();
-    sources.legendaGeral = m_legendaGeral.get();
-    sources.legendaAnomalias = m_legendaAnomalias.get();
+    m_relatorioItem = pipeline(m_dm->cds_RelatorioItem);
+    const R10PageLayout::Sources sources{
+        pipeline(m_dm->cds_Relatorio),    m_relatorioItem,
+        pipeline(m_dm->cds_lotes),        pipeline(m_dm->CDS_Total),
+        pipeline(m_dm->CDS_Legenda),      pipeline(m_dm->CDS_TotalGeral),
+        pipeline(m_dm->CDS_LegendaGeral), pipeline(m_dm->cdsLegendaAnomalias)};
     m_parts = R10PageLayout::build(m_ppRelatorio, sources);
 }
 
@@ -129,13 +109,6 @@ void R10ReportWindow::connectHandlers()
         ->subReport()
         ->band(report::Band::Type::Title)
         ->setBeforePrint([this] { ppTitleBand5BeforePrint(); });
-}
-
-void R10ReportWindow::showEvent(QShowEvent *event)
-{
-    TCF_Print_Form7::showEvent(event);
-    if (!event->spontaneous())
-        library::EventHandler::run(this, [this] { FormShow(); });
 }
 
 int R10ReportWindow::rgSituacaoItemIndex() const
@@ -218,13 +191,6 @@ void R10ReportWindow::FormShow()
     panel->ImprimiDataEmissao = ImprimiDataEmissao;
 }
 
-void R10ReportWindow::B_VisualizaClick(QObject *Sender)
-{
-    TCF_Print_Form7::B_VisualizaClick(Sender);
-    if (prepareRun())
-        PrintReport(Sender, m_ppRelatorio);
-}
-
 bool R10ReportWindow::prepareRun()
 {
     // A date the calendar does not have stops the run before anything is staged or queried.
@@ -259,17 +225,7 @@ void R10ReportWindow::PrepararAnomalias()
 
 void R10ReportWindow::ppRelatorioBeforePrint()
 {
-    report::Element *logo = m_ppRelatorio.element(QStringLiteral("ppImage1"));
-    if (logo->isVisible() && logo->tag() == 0) {
-        logo->setTag(1);
-        // a logo that cannot be read leaves the header without it; the report still prints
-        try {
-            const QImage image = GetLogotipoEmpresa();
-            if (!image.isNull())
-                logo->setImage(image);
-        } catch (const std::exception &) {
-        }
-    }
+    carregarLogotipo(m_ppRelatorio.element(QStringLiteral("ppImage1")));
     m_ppRelatorio.element(QStringLiteral("ppLblCamara"))->setText(filtros.listaCamaraFiltro);
     m_ppRelatorio.element(QStringLiteral("ppLblLote"))->setText(filtros.listaLoteFiltro);
     m_ppRelatorio.element(QStringLiteral("ppLblProcedencia"))->setText(filtros.listaProcedenciaFiltro);
@@ -377,38 +333,14 @@ void R10ReportWindow::ppTitleBand5BeforePrint()
     m_dm->CDS_LegendaGeral.first();
 }
 
-report::PdfMetadata R10ReportWindow::ArchiveMetadata(const report::Document &document) const
-{
-    report::PdfMetadata metadata = TCF_Print_Form7::ArchiveMetadata(document);
-    metadata.company = GetNomeEmpresa();
-    // as the pages head the line: "ID - DESCRICAO"
-    metadata.line = QStringLiteral("%1 - %2").arg(panel->lineKey().toString(),
-                                                  panel->DBLookupComboBoxLinha->currentText());
-    metadata.slaughterDate = panel->slaughterDate();
-    return metadata;
-}
-
-bool R10ReportWindow::CanWriteSpreadsheet() const
-{
-    return SpreadsheetWriter::available();
-}
-
 void R10ReportWindow::WriteSpreadsheet(const report::Document &document, const QString &fileName) const
 {
     using Type = ReportSheet::Type;
-    ReportSheet sheet;
-    const report::PdfMetadata metadata = ArchiveMetadata(document); // reads the company's name once
-    sheet.title = metadata.title;
-    sheet.generatedAt = QDateTime::currentDateTime();
-    sheet.filters = {QStringLiteral("Linha: ") + metadata.line,
-                     QStringLiteral("Data de abate: ") +
-                         panel->slaughterDate().toString(QStringLiteral("dd/MM/yyyy"))};
-    for (const auto &[caption, value] :
-         {std::pair{"ppLabel25", "ppLblProcedencia"}, std::pair{"ppLabel26", "ppLblLote"},
-          std::pair{"ppLabel27", "ppLblCamara"}, std::pair{"ppLabel16", "ppDBText15"}})
-        sheet.filters.append(ReportSheet::readAll(document, QString::fromLatin1(caption)).value(0) +
-                             QLatin1Char(' ') +
-                             ReportSheet::readAll(document, QString::fromLatin1(value)).value(0));
+    ReportSheet sheet =
+        sheetHeadedAsPages(document, {{QStringLiteral("ppLabel25"), QStringLiteral("ppLblProcedencia")},
+                                      {QStringLiteral("ppLabel26"), QStringLiteral("ppLblLote")},
+                                      {QStringLiteral("ppLabel27"), QStringLiteral("ppLblCamara")},
+                                      {QStringLiteral("ppLabel16"), QStringLiteral("ppDBText15")}});
 
     ReportSheet::DetailLayout rows;
     rows.rowStart = QStringLiteral("ppShapeLinhaLote");

@@ -2,9 +2,8 @@
 
 #include "R10DataModule.h"
 #include "R10PageLayout.h"
-#include "forms/C_Print_Form7.h"
-#include "lookup/staging/filterfields.h"
 #include "report/report.h"
+#include "reports/common/reportwindow.h"
 
 #include <QPair>
 #include <QPointer>
@@ -12,7 +11,6 @@
 #include <memory>
 
 class DataSetPipeline;
-class FilterPanel;
 class QButtonGroup;
 class QGroupBox;
 
@@ -20,27 +18,21 @@ class QGroupBox;
 // adds its readings table and signatures to the parts R10PageLayout leaves it, then calls
 // connectHandlers(). "Visualiza" previews the register, "Imprime" prints it; every generation of the
 // report re-reads lots, totals, legends and the disqualification reasons.
-class R10ReportWindow : public TCF_Print_Form7
+class R10ReportWindow : public ReportWindow
 {
     Q_OBJECT
 public:
-    static inline const QString SemDados = QStringLiteral("Nenhum Mapeamento Encontrado Nesta Data! ");
-
     ~R10ReportWindow() override;
 
-    // The archived PDF's title, company, line and slaughter date; the spreadsheet of the pages.
-    report::PdfMetadata ArchiveMetadata(const report::Document &document) const override;
-    bool CanWriteSpreadsheet() const override;
+    // The spreadsheet of the pages.
     void WriteSpreadsheet(const report::Document &document, const QString &fileName) const override;
 
     // Today, the first production line and its company's issue-date setting, "Situação" on "Todas".
-    void FormShow();
-    // One run of the report for the pressed button (B_Visualiza or B_Imprime).
-    void B_VisualizaClick(QObject *Sender) override;
+    void FormShow() override;
     // The run up to the report: stages the boxes, opens the master and the readings. False (after the
     // "no data" message) when the line and date have no opening. Throws on a bad box line or a
     // database error.
-    bool prepareRun();
+    bool prepareRun() override;
     void AbrirRelatorioItem();
     void PrepararAnomalias();
 
@@ -67,12 +59,9 @@ public:
     int rgSituacaoItemIndex() const;
     void setRgSituacaoItemIndex(int index);
 
-    FilterPanel *panel = nullptr;
     QGroupBox *rgSituacao = nullptr;
 
     // Window fields.
-    bool ImprimiDataEmissao = false;
-    FilterFields filtros;
     double FTotalGeral = 0;
 
 protected:
@@ -81,7 +70,7 @@ protected:
     const R10PageLayout::VersionParts &versionParts() const { return m_parts; }
     // Joins the handlers to the bands and elements once the version's layout is complete.
     void connectHandlers();
-    void showEvent(QShowEvent *event) override;
+    report::Report &runReport() override { return m_ppRelatorio; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -89,8 +78,7 @@ private:
     R10DataModule::Filtros filtrosDaExecucao() const;
 
     std::unique_ptr<R10DataModule> m_dm;
-    std::unique_ptr<DataSetPipeline> m_relatorio, m_relatorioItem, m_lotes, m_total, m_legenda, m_totalGeral,
-        m_legendaGeral, m_legendaAnomalias;
+    DataSetPipeline *m_relatorioItem = nullptr;
     report::Report m_ppRelatorio;
     R10PageLayout::VersionParts m_parts;
     QPointer<QButtonGroup> m_situacao;
