@@ -8,8 +8,26 @@ namespace {
 
 // Slots of the table that finds a span seen lately: a page's columns and the rows around the one being
 // placed fit in it many times over.
-constexpr qsizetype kRecentSpans = 256;
+constexpr int kRecentSpanBits = 12;
+constexpr qsizetype kRecentSpans = qsizetype(1) << kRecentSpanBits;
 constexpr qsizetype kRecentElements = 64;
+// A page's texts that come again (a lot, a side, a destination, a remark) come again within a few
+// rows: a slot per recent text is enough, and a text that lost its slot is only kept twice.
+constexpr int kRecentTextBits = 9;
+constexpr qsizetype kRecentTexts = qsizetype(1) << kRecentTextBits;
+
+// FNV-1a over the lines' characters: the texts of a cell are short, and unlike qHash() the result does
+// not change from run to run, so neither does which texts a page shares.
+quint64 linesHash(const QStringList &lines)
+{
+    quint64 hash = 0xCBF29CE484222325ull;
+    for (const QString &line : lines) {
+        for (const QChar c : line)
+            hash = (hash ^ c.unicode()) * 0x100000001B3ull;
+        hash = (hash ^ 0x10000u) * 0x100000001B3ull; // where a line ends
+    }
+    return hash;
+}
 
 bool sameBits(double a, double b)
 {
@@ -20,9 +38,46 @@ bool sameBits(double a, double b)
 
 DrawItemList::DrawItemList(std::initializer_list<DrawItem> items)
 {
-    m_items.reserve(qsizetype(items.size()));
+    reserve(qsizetype(items.size()));
     for (const DrawItem &item : items)
         append(item);
+}
+
+void DrawItemList::reserve(qsizetype count)
+{
+    if (m_wide)
+        m_wideItems.reserve(count);
+    else
+        m_items.reserve(count);
+}
+
+void DrawItemList::put(qsizetype index, const Stored &stored)
+{
+    if (!m_wide && (quint32(stored.across) > 0xFFFF || quint32(stored.down) > 0xFFFF ||
+                    quint32(stored.look) > 0xFFFF || stored.text >= kNoText))
+        widen();
+    if (m_wide) {
+        if (index == m_wideItems.size())
+            m_wideItems.append(stored);
+        else
+            m_wideItems[index] = stored;
+        return;
+    }
+    const Packed packed{quint16(stored.across), quint16(stored.down), quint16(stored.look),
+                        stored.text < 0 ? kNoText : quint16(stored.text)};
+    if (index == m_items.size())
+        m_items.append(packed);
+    else
+        m_items[index] = packed;
+}
+
+void DrawItemList::widen()
+{
+    m_wideItems.reserve(qMax(m_items.capacity(), m_items.size() + 1));
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        m_wideItems.append(storedAt(i));
+    m_items = {};
+    m_wide = true;
 }
 
 qint32 DrawItemList::elementIndex(const QString &element)
@@ -80,7 +135,7 @@ qint32 DrawItemList::spanIndex(double startMm, double lengthMm)
         m_recentSpans.fill(-1, kRecentSpans);
     const quint64 mixed =
         (std::bit_cast<quint64>(startMm) * 0x9E3779B97F4A7C15ull) ^ std::bit_cast<quint64>(lengthMm);
-    qint32 &slot = m_recentSpans[qsizetype((mixed * 0xC2B2AE3D27D4EB4Full) >> 56)];
+    qint32 &slot = m_recentSpans[qsizetype((mixed * 0xC2B2AE3D27D4EB4Full) >> (64 - kRecentSpanBits))];
     if (slot >= 0) {
         const Span &seen = m_spans.at(slot);
         if (sameBits(seen.startMm, startMm) && sameBits(seen.lengthMm, lengthMm))
@@ -91,32 +146,65 @@ qint32 DrawItemList::spanIndex(double startMm, double lengthMm)
     return index;
 }
 
-void DrawItemList::store(Stored &stored, const DrawItem &item, const QRectF &rectMm)
+bool DrawItemList::sameLines(const Text &text, const QStringList &lines) const
 {
-    stored.across = spanIndex(rectMm.x(), rectMm.width());
-    stored.down = spanIndex(rectMm.y(), rectMm.height());
-    stored.look = lookIndex(elementIndex(item.element), styleIndex(item));
-    if (item.lines.isEmpty()) {
-        stored.text = -1;
-        stored.textSize = 0;
-    } else if (item.lines.size() == 1) {
-        stored.text = qint32(m_text.size());
-        stored.textSize = qint32(item.lines.first().size());
-        m_text.append(item.lines.first());
+    if (text.lineCount() != lines.size())
+        return false;
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        if (lineOf(text, n) != lines.at(n))
+            return false;
+    }
+    return true;
+}
+
+qint32 DrawItemList::textIndex(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return -1;
+    qint32 *slot = nullptr;
+    if (!m_squeezed) {
+        // a finished page changes seldom (its page number): its texts are not looked up
+        if (m_recentTexts.isEmpty())
+            m_recentTexts.fill(-1, kRecentTexts);
+        slot =
+            &m_recentTexts[qsizetype((linesHash(lines) * 0x9E3779B97F4A7C15ull) >> (64 - kRecentTextBits))];
+        if (*slot >= 0 && sameLines(m_texts.at(*slot), lines))
+            return *slot;
+    }
+    Text text;
+    if (lines.size() == 1) {
+        text.start = qint32(m_text.size());
+        text.size = qint32(lines.first().size());
+        m_text.append(lines.first());
     } else {
-        stored.text = qint32(m_lineStarts.size());
-        stored.textSize = -qint32(item.lines.size());
-        for (const QString &line : item.lines) {
+        text.start = qint32(m_lineStarts.size());
+        text.size = -qint32(lines.size());
+        for (const QString &line : lines) {
             m_lineStarts.append(qint32(m_text.size()));
             m_text.append(line);
         }
         m_lineStarts.append(qint32(m_text.size()));
     }
+    const auto index = qint32(m_texts.size());
+    m_texts.append(text);
+    if (slot)
+        *slot = index;
+    return index;
+}
+
+DrawItemList::Stored DrawItemList::store(const DrawItem &item, const QRectF &rectMm)
+{
+    Stored stored;
+    stored.across = spanIndex(rectMm.x(), rectMm.width());
+    stored.down = spanIndex(rectMm.y(), rectMm.height());
+    stored.look = lookIndex(elementIndex(item.element), styleIndex(item));
+    stored.text = textIndex(item.lines);
+    return stored;
 }
 
 qint32 DrawItemList::lookIndex(qint32 element, qint32 style)
 {
-    static_assert(sizeof(Stored) == 20, "an item of a long report costs 20 bytes");
+    static_assert(sizeof(Packed) == 8, "an item of a long report costs 8 bytes");
     const quint64 key = (quint64(quint32(element)) << 32) | quint32(style);
     if (m_squeezed) {
         for (qsizetype i = m_looks.size() - 1; i >= 0; --i) {
@@ -155,9 +243,7 @@ void DrawItemList::appendAt(const DrawItem &item, const QRectF &rectMm)
                                i);
         m_squeezed = false;
     }
-    Stored stored;
-    store(stored, item, rectMm);
-    m_items.append(stored);
+    put(size(), store(item, rectMm));
 }
 
 void DrawItemList::replace(qsizetype index, const DrawItem &item)
@@ -171,29 +257,34 @@ void DrawItemList::replace(qsizetype index, const DrawItem &item)
         if (item.lines.size() > 1)
             m_lineStarts.reserve(m_lineStarts.size() + item.lines.size() + 1);
         m_spans.reserve(m_spans.size() + 2);
+        m_texts.reserve(m_texts.size() + 1);
     }
-    // the old text stays where it was, unread: a page changes after it closed only for its number
-    store(m_items[index], item, item.rectMm);
+    // the old text stays where it was (other items may print it too): a page changes after it closed
+    // only for its number
+    put(index, store(item, item.rectMm));
 }
 
 QRectF DrawItemList::rectAt(qsizetype index) const
 {
-    return rectOf(m_items.at(index));
+    return rectOf(storedAt(index));
 }
 
 void DrawItemList::setRectAt(qsizetype index, const QRectF &rectMm)
 {
-    Stored &stored = m_items[index];
+    Stored stored = storedAt(index);
     stored.across = spanIndex(rectMm.x(), rectMm.width());
     stored.down = spanIndex(rectMm.y(), rectMm.height());
+    put(index, stored);
 }
 
 void DrawItemList::squeeze()
 {
     m_items.squeeze();
+    m_wideItems.squeeze();
     m_spans.squeeze();
     m_text.squeeze();
     m_lineStarts.squeeze();
+    m_texts.squeeze();
     m_elements.squeeze();
     m_styles.squeeze();
     m_looks.squeeze();
@@ -201,22 +292,26 @@ void DrawItemList::squeeze()
     m_lookIndex = {};
     m_recentSpans = {};
     m_recentElements = {};
+    m_recentTexts = {};
     m_squeezed = true;
 }
 
 DrawItem DrawItemList::at(qsizetype index) const
 {
-    const Stored &stored = m_items.at(index);
+    const Stored stored = storedAt(index);
     const Look &look = m_looks.at(stored.look);
     const Style &style = m_styles.at(look.style);
     DrawItem item;
     item.kind = style.kind;
     item.element = m_elements.at(look.element);
     item.rectMm = rectOf(stored);
-    const qsizetype lineCount = stored.lineCount();
-    item.lines.reserve(lineCount);
-    for (qsizetype n = 0; n < lineCount; ++n)
-        item.lines.append(lineOf(stored, n).toString());
+    if (stored.text >= 0) {
+        const Text &text = m_texts.at(stored.text);
+        const qsizetype lineCount = text.lineCount();
+        item.lines.reserve(lineCount);
+        for (qsizetype n = 0; n < lineCount; ++n)
+            item.lines.append(lineOf(text, n).toString());
+    }
     item.font = style.font;
     item.alignment = style.alignment;
     item.color = style.color;
