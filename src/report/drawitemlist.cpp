@@ -13,6 +13,8 @@ constexpr qsizetype kRecentSpans = qsizetype(1) << kRecentSpanBits;
 constexpr qsizetype kRecentElements = 64;
 // A page's texts that come again (a lot, a side, a destination, a remark) come again within a few
 // rows: a slot per recent text is enough, and a text that lost its slot is only kept twice.
+// Looks a page takes over from the page before at most.
+constexpr qsizetype kContinuedLooks = 512;
 constexpr int kRecentTextBits = 9;
 constexpr qsizetype kRecentTexts = qsizetype(1) << kRecentTextBits;
 
@@ -236,14 +238,32 @@ void DrawItemList::append(const DrawItem &item, QPointF offsetMm)
 void DrawItemList::appendAt(const DrawItem &item, const QRectF &rectMm)
 {
     if (m_squeezed) {
-        for (qint32 i = 0; i < m_elements.size(); ++i)
-            m_elementIndex.insert(m_elements.at(i), i);
-        for (qint32 i = 0; i < m_looks.size(); ++i)
-            m_lookIndex.insert((quint64(quint32(m_looks.at(i).element)) << 32) | quint32(m_looks.at(i).style),
-                               i);
+        indexTables();
         m_squeezed = false;
     }
     put(size(), store(item, rectMm));
+}
+
+void DrawItemList::indexTables()
+{
+    m_elementIndex.clear();
+    m_lookIndex.clear();
+    for (qint32 i = 0; i < m_elements.size(); ++i)
+        m_elementIndex.insert(m_elements.at(i), i);
+    for (qint32 i = 0; i < m_looks.size(); ++i)
+        m_lookIndex.insert((quint64(quint32(m_looks.at(i).element)) << 32) | quint32(m_looks.at(i).style), i);
+}
+
+void DrawItemList::continueFrom(const DrawItemList &previous)
+{
+    // a report whose pages keep bringing new looks would pile them up page after page: past a few
+    // hundred a page starts its own tables
+    if (!isEmpty() || !m_looks.isEmpty() || previous.m_looks.size() > kContinuedLooks)
+        return;
+    m_elements = previous.m_elements;
+    m_styles = previous.m_styles;
+    m_looks = previous.m_looks;
+    indexTables();
 }
 
 void DrawItemList::replace(qsizetype index, const DrawItem &item)
@@ -285,9 +305,13 @@ void DrawItemList::squeeze()
     m_text.squeeze();
     m_lineStarts.squeeze();
     m_texts.squeeze();
-    m_elements.squeeze();
-    m_styles.squeeze();
-    m_looks.squeeze();
+    // tables still shared with the page before stay as they are: squeezing would copy them
+    if (m_elements.isDetached())
+        m_elements.squeeze();
+    if (m_styles.isDetached())
+        m_styles.squeeze();
+    if (m_looks.isDetached())
+        m_looks.squeeze();
     m_elementIndex = {};
     m_lookIndex = {};
     m_recentSpans = {};

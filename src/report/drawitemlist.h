@@ -88,6 +88,9 @@ public:
     // Gives back what growing reserved; the page takes no more items after it (appending still works).
     void squeeze();
     void clear() { *this = DrawItemList(); }
+    // Starts an empty page with the element names and styles of `previous`, the page before it: pages
+    // of one report print the same ones, and the tables stay shared until this page adds its own.
+    void continueFrom(const DrawItemList &previous);
 
     qsizetype size() const { return m_wide ? m_wideItems.size() : m_items.size(); }
     qsizetype count() const { return size(); }
@@ -205,6 +208,7 @@ private:
     qint32 lookIndex(qint32 element, qint32 style);
     qint32 spanIndex(double startMm, double lengthMm);
     qint32 textIndex(const QStringList &lines);
+    void indexTables();
     bool sameLines(const Text &text, const QStringList &lines) const;
     Stored storedAt(qsizetype index) const
     {

@@ -173,6 +173,8 @@ void Paginator::beginPage()
 {
     Page page;
     page.number = int(m_doc.pages.size()) + 1;
+    if (!m_doc.pages.isEmpty())
+        page.items.continueFrom(m_doc.pages.back().items);
     m_doc.pages.append(page);
     m_pageOpen = true;
     m_pageHasBody = false;

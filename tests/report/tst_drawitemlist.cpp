@@ -205,6 +205,47 @@ private slots:
         }
     }
 
+    // A page goes on with the element names and styles of the page before: each page reads back its
+    // own items, and what one of them adds later (a page number in a style of its own) stays on it.
+    void aPageGoingOnFromTheOneBeforeKeepsBothAsWritten()
+    {
+        const QList<DrawItem> row = carcassRow();
+        DrawItemList first;
+        for (const DrawItem &item : row)
+            first.append(item);
+        first.squeeze();
+
+        DrawItemList second;
+        second.continueFrom(first);
+        QList<DrawItem> secondExpected;
+        for (DrawItem item : row) {
+            item.rectMm.translate(0, 50);
+            second.append(item);
+            secondExpected.append(item);
+        }
+        DrawItem total = text(QStringLiteral("calcLote"), {QStringLiteral("50")}, 100);
+        total.font.italic = true;
+        total.color = Qt::blue;
+        second.append(total);
+        secondExpected.append(total);
+        second.squeeze();
+
+        QList<DrawItem> firstExpected = row;
+        firstExpected[3].element = QStringLiteral("varPagina");
+        firstExpected[3].font.sizePt = 7;
+        firstExpected[3].lines = {QStringLiteral("Página 1 de 2")};
+        first.replace(3, firstExpected.at(3));
+
+        for (const auto &[list, expected] : {std::pair{&first, &firstExpected}, {&second, &secondExpected}}) {
+            QCOMPARE(list->size(), expected->size());
+            for (qsizetype i = 0; i < list->size(); ++i) {
+                QVERIFY2(same(list->at(i), expected->at(i)), qPrintable(QStringLiteral("item %1").arg(i)));
+                QVERIFY2(sameView(list->view(i), expected->at(i)),
+                         qPrintable(QStringLiteral("view %1").arg(i)));
+            }
+        }
+    }
+
     void itemsPrintingTheSameTextKeepTheirOwn_data()
     {
         QTest::addColumn<bool>("squeezed");
