@@ -1,5 +1,6 @@
 #include "drawitemlist.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace report {
@@ -175,23 +176,45 @@ qint32 DrawItemList::textIndex(const QStringList &lines)
     }
     Text text;
     if (lines.size() == 1) {
-        text.start = qint32(m_text.size());
+        text.start = qint32(textLength());
         text.size = qint32(lines.first().size());
-        m_text.append(lines.first());
+        appendText(lines.first());
     } else {
         text.start = qint32(m_lineStarts.size());
         text.size = -qint32(lines.size());
         for (const QString &line : lines) {
-            m_lineStarts.append(qint32(m_text.size()));
-            m_text.append(line);
+            m_lineStarts.append(qint32(textLength()));
+            appendText(line);
         }
-        m_lineStarts.append(qint32(m_text.size()));
+        m_lineStarts.append(qint32(textLength()));
     }
     const auto index = qint32(m_texts.size());
     m_texts.append(text);
     if (slot)
         *slot = index;
     return index;
+}
+
+void DrawItemList::appendText(const QString &line)
+{
+    if (!m_wideText) {
+        const bool latin1 =
+            std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x100; });
+        if (latin1) {
+            const qsizetype at = m_latin1.size();
+            m_latin1.resize(at + line.size());
+            char *out = m_latin1.data() + at;
+            for (const QChar c : line)
+                *out++ = char(c.unicode());
+            return;
+        }
+        // the first character beyond Latin-1: the page's text goes on in UTF-16, where it stood
+        m_text.reserve(m_latin1.size() + line.size());
+        m_text.append(QLatin1StringView(m_latin1));
+        m_latin1 = QByteArray();
+        m_wideText = true;
+    }
+    m_text.append(line);
 }
 
 DrawItemList::Stored DrawItemList::store(const DrawItem &item, const QRectF &rectMm)
@@ -273,7 +296,10 @@ void DrawItemList::replace(qsizetype index, const DrawItem &item)
         qsizetype chars = 0;
         for (const QString &line : item.lines)
             chars += line.size();
-        m_text.reserve(m_text.size() + chars);
+        if (m_wideText)
+            m_text.reserve(m_text.size() + chars);
+        else
+            m_latin1.reserve(m_latin1.size() + chars);
         if (item.lines.size() > 1)
             m_lineStarts.reserve(m_lineStarts.size() + item.lines.size() + 1);
         m_spans.reserve(m_spans.size() + 2);
@@ -302,6 +328,7 @@ void DrawItemList::squeeze()
     m_items.squeeze();
     m_wideItems.squeeze();
     m_spans.squeeze();
+    m_latin1.squeeze();
     m_text.squeeze();
     m_lineStarts.squeeze();
     m_texts.squeeze();

@@ -2,6 +2,8 @@
 
 #include "drawitem.h"
 
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPointF>
@@ -157,7 +159,7 @@ private:
         quint16 text = kNoText;
     };
     // The lines of one or more items (the cells of a page repeat a lot: a lot number, a side, a
-    // destination, a remark). One line: where it starts in m_text, and `size` its length. Several
+    // destination, a remark). One line: where it starts in the page's text, and `size` its length. Several
     // lines: where their starts are in m_lineStarts (the end of the last one after them), and `size`
     // minus their count.
     struct Text
@@ -182,7 +184,8 @@ public:
         double penWidthMm() const { return m_style->penWidthMm; }
         int imageIndex() const { return m_style->imageIndex; }
         qsizetype lineCount() const { return m_text ? m_text->lineCount() : 0; }
-        QStringView line(qsizetype n) const { return m_list->lineOf(*m_text, n); }
+        // Latin-1 or UTF-16, as the page keeps its texts (see m_latin1).
+        QAnyStringView line(qsizetype n) const { return m_list->lineOf(*m_text, n); }
 
     private:
         friend class DrawItemList;
@@ -226,13 +229,20 @@ private:
         return QRectF(across.startMm, down.startMm, across.lengthMm, down.lengthMm);
     }
     const Style &styleOf(const Stored &stored) const { return m_styles.at(m_looks.at(stored.look).style); }
-    QStringView lineOf(const Text &text, qsizetype n) const
+    QAnyStringView lineOf(const Text &text, qsizetype n) const
     {
-        if (text.size >= 0)
-            return QStringView(m_text).mid(text.start, text.size);
-        const qsizetype start = m_lineStarts.at(text.start + n);
-        return QStringView(m_text).mid(start, m_lineStarts.at(text.start + n + 1) - start);
+        qsizetype start = text.start;
+        qsizetype size = text.size;
+        if (size < 0) {
+            start = m_lineStarts.at(text.start + n);
+            size = m_lineStarts.at(text.start + n + 1) - start;
+        }
+        if (m_wideText)
+            return QStringView(m_text).mid(start, size);
+        return QLatin1StringView(m_latin1.constData() + start, size);
     }
+    qsizetype textLength() const { return m_wideText ? m_text.size() : m_latin1.size(); }
+    void appendText(const QString &line);
 
     QList<Packed> m_items;
     QList<Stored> m_wideItems; // every item, once one index did not fit in Packed
@@ -240,7 +250,11 @@ private:
     QList<Span> m_spans;
     // The texts of the page, one after the other: a page holds thousands of short texts, and one string
     // costs far less than a list of strings each. Items that print the same lines share one Text.
+    // Latin-1, a byte a character, while every character on the page is one (the plant's texts are
+    // Portuguese); UTF-16 from the first that is not on.
+    QByteArray m_latin1;
     QString m_text;
+    bool m_wideText = false;
     QList<qint32> m_lineStarts; // of texts with several lines only
     QList<Text> m_texts;
 

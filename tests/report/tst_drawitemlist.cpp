@@ -254,7 +254,8 @@ private slots:
     }
 
     // Cells that print the same lines share them; lines that only look alike (split elsewhere, a line
-    // more, a line feed inside) are other texts, and changing one cell leaves the others as they were.
+    // more, a line feed inside) are other texts, and changing one cell leaves the others as they were,
+    // also when the page's text has to change its encoding for the new one.
     void itemsPrintingTheSameTextKeepTheirOwn()
     {
         QFETCH(bool, squeezed);
@@ -284,7 +285,8 @@ private slots:
         list.replace(1, expected.at(1));
         expected[3].lines = {held};
         list.replace(3, expected.at(3));
-        expected[8].lines = {freed};
+        // a page total not known yet: the first character on the page beyond Latin-1
+        expected[8].lines = {QStringLiteral("Página 1 de …")};
         list.replace(8, expected.at(8));
         expected.append(text(QStringLiteral("txtDestino"), {QStringLiteral("Mercado interno")}, 60));
         list.append(expected.last());
