@@ -8,16 +8,17 @@ namespace report {
 namespace {
 
 // Slots of the table that finds a span seen lately: a page's columns and the rows around the one being
-// placed fit in it many times over.
+// placed fit in it many times over (in a table of a few hundred slots two columns of a page often
+// shared one and pushed each other out on every row, each time a span more).
 constexpr int kRecentSpanBits = 12;
 constexpr qsizetype kRecentSpans = qsizetype(1) << kRecentSpanBits;
 constexpr qsizetype kRecentElements = 64;
 // A page's texts that come again (a lot, a side, a destination, a remark) come again within a few
 // rows: a slot per recent text is enough, and a text that lost its slot is only kept twice.
-// Looks a page takes over from the page before at most.
-constexpr qsizetype kContinuedLooks = 512;
 constexpr int kRecentTextBits = 9;
 constexpr qsizetype kRecentTexts = qsizetype(1) << kRecentTextBits;
+// Looks a page takes over from the page before at most.
+constexpr qsizetype kContinuedLooks = 512;
 
 // FNV-1a over the lines' characters: the texts of a cell are short, and unlike qHash() the result does
 // not change from run to run, so neither does which texts a page shares.
