@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 namespace report {
 
@@ -287,7 +288,52 @@ void DrawItemList::continueFrom(const DrawItemList &previous)
     m_elements = previous.m_elements;
     m_styles = previous.m_styles;
     m_looks = previous.m_looks;
+    m_continued = true;
     indexTables();
+}
+
+void DrawItemList::dropUnusedLooks()
+{
+    // what this page took over and never printed: gone, so that tables never grow from page to page
+    QList<qint32> lookMap(m_looks.size(), -1);
+    for (qsizetype i = 0; i < size(); ++i)
+        lookMap[storedAt(i).look] = 0;
+    QList<qint32> elementMap(m_elements.size(), -1);
+    QList<qint32> styleMap(m_styles.size(), -1);
+    qint32 looks = 0;
+    for (qsizetype i = 0; i < m_looks.size(); ++i) {
+        if (lookMap.at(i) < 0)
+            continue;
+        lookMap[i] = looks++;
+        elementMap[m_looks.at(i).element] = 0;
+        styleMap[m_looks.at(i).style] = 0;
+    }
+    if (looks == m_looks.size())
+        return;
+    const auto keep = [](auto &table, QList<qint32> &map) {
+        std::remove_cvref_t<decltype(table)> kept;
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            if (map.at(i) >= 0) {
+                map[i] = qint32(kept.size());
+                kept.append(table.at(i));
+            }
+        }
+        table = kept;
+    };
+    keep(m_elements, elementMap);
+    keep(m_styles, styleMap);
+    QList<Look> kept;
+    kept.reserve(looks);
+    for (qsizetype i = 0; i < m_looks.size(); ++i) {
+        if (lookMap.at(i) >= 0)
+            kept.append({elementMap.at(m_looks.at(i).element), styleMap.at(m_looks.at(i).style)});
+    }
+    m_looks = kept;
+    for (qsizetype i = 0; i < size(); ++i) {
+        Stored stored = storedAt(i);
+        stored.look = lookMap.at(stored.look);
+        put(i, stored);
+    }
 }
 
 void DrawItemList::replace(qsizetype index, const DrawItem &item)
@@ -333,6 +379,9 @@ void DrawItemList::squeeze()
     m_text.squeeze();
     m_lineStarts.squeeze();
     m_texts.squeeze();
+    // a page that added to the tables it took over has its own copy of them
+    if (m_continued && m_looks.isDetached())
+        dropUnusedLooks();
     // tables still shared with the page before stay as they are: squeezing would copy them
     if (m_elements.isDetached())
         m_elements.squeeze();

@@ -212,6 +212,7 @@ private:
     qint32 spanIndex(double startMm, double lengthMm);
     qint32 textIndex(const QStringList &lines);
     void indexTables();
+    void dropUnusedLooks();
     bool sameLines(const Text &text, const QStringList &lines) const;
     Stored storedAt(qsizetype index) const
     {
@@ -268,6 +269,7 @@ private:
     QList<qint32> m_recentElements; // the same for element names, by where their text is kept
     QList<qint32> m_recentTexts;    // the same for texts, by their hash
     bool m_squeezed = false;
+    bool m_continued = false; // the tables started as the page before's (continueFrom())
 };
 
 } // namespace report

@@ -206,7 +206,8 @@ private slots:
     }
 
     // A page goes on with the element names and styles of the page before: each page reads back its
-    // own items, and what one of them adds later (a page number in a style of its own) stays on it.
+    // own items, and what one of them adds (a total, or later a page number in a style of its own)
+    // stays on it.
     void aPageGoingOnFromTheOneBeforeKeepsBothAsWritten()
     {
         const QList<DrawItem> row = carcassRow();
@@ -215,10 +216,13 @@ private slots:
             first.append(item);
         first.squeeze();
 
+        // the second page prints no logo and a total of its own; the third the logo again
         DrawItemList second;
         second.continueFrom(first);
         QList<DrawItem> secondExpected;
         for (DrawItem item : row) {
+            if (item.kind == DrawItem::Kind::Image)
+                continue;
             item.rectMm.translate(0, 50);
             second.append(item);
             secondExpected.append(item);
@@ -229,6 +233,12 @@ private slots:
         second.append(total);
         secondExpected.append(total);
         second.squeeze();
+        DrawItemList third;
+        third.continueFrom(second);
+        QList<DrawItem> thirdExpected = {row.at(11), total, row.at(12), row.at(0)};
+        for (const DrawItem &item : thirdExpected)
+            third.append(item);
+        third.squeeze();
 
         QList<DrawItem> firstExpected = row;
         firstExpected[3].element = QStringLiteral("varPagina");
@@ -236,7 +246,8 @@ private slots:
         firstExpected[3].lines = {QStringLiteral("Página 1 de 2")};
         first.replace(3, firstExpected.at(3));
 
-        for (const auto &[list, expected] : {std::pair{&first, &firstExpected}, {&second, &secondExpected}}) {
+        for (const auto &[list, expected] :
+             {std::pair{&first, &firstExpected}, {&second, &secondExpected}, {&third, &thirdExpected}}) {
             QCOMPARE(list->size(), expected->size());
             for (qsizetype i = 0; i < list->size(); ++i) {
                 QVERIFY2(same(list->at(i), expected->at(i)), qPrintable(QStringLiteral("item %1").arg(i)));
