@@ -4,11 +4,14 @@
 // wall-clock time is printed beside it.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QMap>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <ctime>
 
@@ -64,6 +67,24 @@ private:
     QElapsedTimer m_wall;
     qint64 m_cpuNs = 0;
 };
+
+// Runs this benchmark again as a child process with `arguments` and reads the "key=value" figures it
+// prints; none when the child fails (its errors went to this process's error output).
+inline QMap<QString, double> runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QMap<QString, double> figures;
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return figures;
+    for (const QString &pair : QString::fromUtf8(child.readAllStandardOutput()).simplified().split(' ')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0)
+            figures.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
+    }
+    return figures;
+}
 
 // Median of each figure over several runs (a figure missing from a run counts as 0).
 inline QMap<QString, double> medians(const QList<QMap<QString, double>> &runs)

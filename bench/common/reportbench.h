@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
@@ -82,18 +81,7 @@ template <typename Window> void measureWindow(Window &w, report::Report &report,
 
 inline QMap<QString, double> runMeasured(const QString &report, const QString &path, const QString &pdf)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {"--child", report, path, "--out", pdf});
-    QMap<QString, double> figures;
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return figures;
-    for (const QString &pair : QString::fromUtf8(child.readAllStandardOutput()).simplified().split(' ')) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq > 0)
-            figures.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
-    }
-    return figures;
+    return runChild({"--child", report, path, "--out", pdf});
 }
 
 inline int reportBenchMain(int argc, char **argv, const ReportBench &bench)

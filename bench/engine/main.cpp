@@ -24,7 +24,6 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -81,19 +80,7 @@ int runChild(const QString &mode, int rows, const QString &fileName)
 
 QMap<QString, double> runMeasured(const QString &mode, int rows, const QString &fileName)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--child", mode, "--rows", QString::number(rows), "--out", fileName});
-    QMap<QString, double> figures;
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
-        return figures;
-    for (const QString &pair : QString::fromUtf8(child.readAllStandardOutput()).simplified().split(' ')) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq > 0)
-            figures.insert(pair.left(eq), pair.mid(eq + 1).toDouble());
-    }
-    return figures;
+    return bench::runChild({"--child", mode, "--rows", QString::number(rows), "--out", fileName});
 }
 
 QString verdict(double ratio, double target)

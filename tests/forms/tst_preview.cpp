@@ -7,6 +7,8 @@
 #include "report/report.h"
 #include "report/viewer/viewer.h"
 
+#include "longreport.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,30 +31,6 @@ report::Document threePages()
         doc.pages.append(report::Page{i, {}});
     return doc;
 }
-
-// A report of `count` rows of 20 mm under a "page n of m" footer: about a dozen rows a page.
-struct LongReport
-{
-    report::MemoryPipeline rows;
-    report::Report report{QStringLiteral("longo")};
-    explicit LongReport(int count) : rows({QStringLiteral("SEQ")}, {})
-    {
-        QList<QVariantList> data;
-        for (int i = 1; i <= count; ++i)
-            data.append(QVariantList{i});
-        rows.setRows({QStringLiteral("SEQ")}, data);
-        report.setPageSetup(report::PageSetup::a4Portrait());
-        report.setPipeline(&rows);
-        report::Band *detail = report.addBand(report::Band::Type::Detail, 20);
-        // a row takes a millisecond, as a row of a real report with its handlers does: the steps
-        // are slow enough for the test to see them
-        detail->setBeforePrint([] { QThread::msleep(1); });
-        detail->addDBText(QStringLiteral("seq"), QRectF(0, 0, 30, 5), QStringLiteral("SEQ"));
-        report.addBand(report::Band::Type::PageFooter, 8)
-            ->addSystemVariable(QStringLiteral("pages"), QRectF(100, 1, 60, 5),
-                                report::Element::SystemVariable::PageNofM);
-    }
-};
 
 } // namespace
 

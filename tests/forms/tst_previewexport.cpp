@@ -6,6 +6,8 @@
 #include "report/report.h"
 #include "report/viewer/viewer.h"
 
+#include "longreport.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -16,28 +18,6 @@
 #include <memory>
 
 namespace {
-
-// A report of `count` rows of 20 mm, a row a millisecond: long enough to be stopped half way.
-struct LongReport
-{
-    report::MemoryPipeline rows;
-    report::Report report{QStringLiteral("longo")};
-    explicit LongReport(int count) : rows({QStringLiteral("SEQ")}, {})
-    {
-        QList<QVariantList> data;
-        for (int i = 1; i <= count; ++i)
-            data.append(QVariantList{i});
-        rows.setRows({QStringLiteral("SEQ")}, data);
-        report.setPageSetup(report::PageSetup::a4Portrait());
-        report.setPipeline(&rows);
-        report::Band *detail = report.addBand(report::Band::Type::Detail, 20);
-        detail->setBeforePrint([] { QThread::msleep(1); });
-        detail->addDBText(QStringLiteral("seq"), QRectF(0, 0, 30, 5), QStringLiteral("SEQ"));
-        report.addBand(report::Band::Type::PageFooter, 8)
-            ->addSystemVariable(QStringLiteral("impresso"), QRectF(100, 1, 60, 5),
-                                report::Element::SystemVariable::PrintDateTime);
-    }
-};
 
 // A report window whose rows go to a spreadsheet: records what it was asked to write.
 class SheetWindow : public TCF_Print_Form7
@@ -74,7 +54,7 @@ void tst_PreviewExport::spreadsheetOfStoppedPreviewIsRefused()
 {
     library::Messages::Recorder messages;
     SheetWindow owner;
-    LongReport book(400);
+    LongReport book(400, report::Element::SystemVariable::PrintDateTime);
     auto *preview = new TCF_Preview7(&owner);
     preview->chooseExportFile = [](const QString &, const QString &) {
         return QStringLiteral("/tmp/x.xlsx");
@@ -126,7 +106,7 @@ void tst_PreviewExport::pdfaOfThePreviewIsArchivable()
     QTemporaryDir dir;
     SheetWindow owner;
     owner.setWindowTitle(QStringLiteral("R99 - Teste"));
-    LongReport book(30);
+    LongReport book(30, report::Element::SystemVariable::PrintDateTime);
     auto *preview = new TCF_Preview7(&owner);
     const QString file = dir.filePath(QStringLiteral("arquivo.pdf"));
     preview->chooseExportFile = [&file](const QString &, const QString &) { return file; };
