@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <deque>
+#include <type_traits>
 
 namespace report {
 
@@ -74,6 +75,7 @@ struct PaintState
     QPen pen;
     QColor penColor;
     double penWidthMm = -1;
+    QString line; // a Latin-1 line widened for drawing: one buffer for every line
 
     const QPen &penFor(const DrawItemList::View &item)
     {
@@ -85,6 +87,26 @@ struct PaintState
         return pen;
     }
 };
+
+// A line as a string without copying it: read where the page keeps it when that is UTF-16, widened
+// into `buffer` (which keeps its room from one line to the next) when it is Latin-1.
+QString lineString(QAnyStringView line, QString &buffer)
+{
+    return line.visit([&buffer](auto text) {
+        using View = decltype(text);
+        if constexpr (std::is_same_v<View, QStringView>) {
+            return QString::fromRawData(text.data(), text.size());
+        } else if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            buffer.resize(text.size());
+            QChar *out = buffer.data();
+            for (const char c : text)
+                *out++ = QLatin1Char(c);
+            return buffer;
+        } else {
+            return text.toString();
+        }
+    });
+}
 
 void paintText(const DrawItemList::View &item, QPainter &painter, PaintState &state)
 {
@@ -114,9 +136,7 @@ void paintText(const DrawItemList::View &item, QPainter &painter, PaintState &st
     if (painter.pen().color() != item.color() || painter.pen().style() != Qt::SolidLine)
         painter.setPen(item.color());
     for (qsizetype n = 0; n < lineCount; ++n) {
-        // the line is read where the page keeps it, not copied
-        const QStringView view = item.line(n);
-        const QString line = QString::fromRawData(view.data(), view.size());
+        const QString line = lineString(item.line(n), state.line);
         double x = box.left();
         if (alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
             const double advance = TextMeasurer::instance().advanceUnits(item.font(), metrics, line);

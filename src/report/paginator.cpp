@@ -138,27 +138,30 @@ void Paginator::finish()
         items.replace(f.item, item);
     }
     m_fixups.clear();
+    m_shownFixups = 0;
 }
 
 Document Paginator::closedPages() const
 {
+    // Pages closed since the last call get their page numbers, the total still unknown, in the pages
+    // themselves (finish() writes the final texts over them): the copy shown shares every page.
+    // Filling them in on a copy each time would copy every closed page again for each new one.
+    const int closed = closedPageCount();
+    for (; m_shownFixups < m_fixups.size() && m_fixups[m_shownFixups].page < closed; ++m_shownFixups) {
+        const Fixup &f = m_fixups[m_shownFixups];
+        DrawItemList &items = m_doc.pages[f.page].items;
+        DrawItem item = items.at(f.item);
+        item.lines = QStringList{pageVariableText(f.variable, f.page + 1, 0)};
+        items.replace(f.item, item);
+    }
     Document copy;
     copy.name = m_doc.name;
     copy.pageSizeMm = m_doc.pageSizeMm;
     copy.images = m_doc.images;
-    const int closed = closedPageCount();
     copy.pages = m_doc.pages.mid(0, closed); // the pages' items are shared, not copied
     for (const OutlineEntry &entry : m_doc.outline) {
         if (entry.page <= closed)
             copy.outline.append(entry);
-    }
-    for (const Fixup &f : m_fixups) {
-        if (f.page >= closed)
-            continue;
-        DrawItemList &items = copy.pages[f.page].items;
-        DrawItem item = items.at(f.item);
-        item.lines = QStringList{pageVariableText(f.variable, f.page + 1, 0)};
-        items.replace(f.item, item);
     }
     return copy;
 }
@@ -173,6 +176,8 @@ void Paginator::beginPage()
 {
     Page page;
     page.number = int(m_doc.pages.size()) + 1;
+    if (!m_doc.pages.isEmpty())
+        page.items.continueFrom(m_doc.pages.back().items);
     m_doc.pages.append(page);
     m_pageOpen = true;
     m_pageHasBody = false;

@@ -85,6 +85,7 @@ private:
         Element::SystemVariable variable;
     };
     std::vector<Fixup> m_fixups;
+    mutable size_t m_shownFixups = 0; // the fixups closedPages() filled in so far
 };
 
 } // namespace report

@@ -204,6 +204,145 @@ private slots:
             QVERIFY2(sameView(list.view(i), expected.at(i)), qPrintable(QStringLiteral("view %1").arg(i)));
         }
     }
+
+    // A page goes on with the element names and styles of the page before: each page reads back its
+    // own items, and what one of them adds (a total, or later a page number in a style of its own)
+    // stays on it.
+    void aPageGoingOnFromTheOneBeforeKeepsBothAsWritten()
+    {
+        const QList<DrawItem> row = carcassRow();
+        DrawItemList first;
+        for (const DrawItem &item : row)
+            first.append(item);
+        first.squeeze();
+
+        // the second page prints no logo and a total of its own; the third the logo again
+        DrawItemList second;
+        second.continueFrom(first);
+        QList<DrawItem> secondExpected;
+        for (DrawItem item : row) {
+            if (item.kind == DrawItem::Kind::Image)
+                continue;
+            item.rectMm.translate(0, 50);
+            second.append(item);
+            secondExpected.append(item);
+        }
+        DrawItem total = text(QStringLiteral("calcLote"), {QStringLiteral("50")}, 100);
+        total.font.italic = true;
+        total.color = Qt::blue;
+        second.append(total);
+        secondExpected.append(total);
+        second.squeeze();
+        DrawItemList third;
+        third.continueFrom(second);
+        QList<DrawItem> thirdExpected = {row.at(11), total, row.at(12), row.at(0)};
+        for (const DrawItem &item : thirdExpected)
+            third.append(item);
+        third.squeeze();
+
+        QList<DrawItem> firstExpected = row;
+        firstExpected[3].element = QStringLiteral("varPagina");
+        firstExpected[3].font.sizePt = 7;
+        firstExpected[3].lines = {QStringLiteral("Página 1 de 2")};
+        first.replace(3, firstExpected.at(3));
+
+        for (const auto &[list, expected] :
+             {std::pair{&first, &firstExpected}, {&second, &secondExpected}, {&third, &thirdExpected}}) {
+            QCOMPARE(list->size(), expected->size());
+            for (qsizetype i = 0; i < list->size(); ++i) {
+                QVERIFY2(same(list->at(i), expected->at(i)), qPrintable(QStringLiteral("item %1").arg(i)));
+                QVERIFY2(sameView(list->view(i), expected->at(i)),
+                         qPrintable(QStringLiteral("view %1").arg(i)));
+            }
+        }
+    }
+
+    void itemsPrintingTheSameTextKeepTheirOwn_data()
+    {
+        QTest::addColumn<bool>("squeezed");
+        QTest::newRow("open page") << false;
+        QTest::newRow("closed page") << true;
+    }
+
+    // Cells that print the same lines share them; lines that only look alike (split elsewhere, a line
+    // more, a line feed inside) are other texts, and changing one cell leaves the others as they were,
+    // also when the page's text has to change its encoding for the new one.
+    void itemsPrintingTheSameTextKeepTheirOwn()
+    {
+        QFETCH(bool, squeezed);
+        const QString held = QStringLiteral("Carcaça retida");
+        const QString freed = QStringLiteral("liberada");
+        QList<DrawItem> expected = {
+            text(QStringLiteral("txtDestino"), {QStringLiteral("Mercado interno")}, 0),
+            text(QStringLiteral("txtDestino"), {QStringLiteral("Mercado interno")}, 5),
+            text(QStringLiteral("txtObs"), {held, freed}, 10),
+            text(QStringLiteral("txtObs"), {held, freed}, 15),
+            text(QStringLiteral("txtObs"), {held + freed}, 20),
+            text(QStringLiteral("txtObs"), {held, freed, QString()}, 25),
+            text(QStringLiteral("txtObs"), {held + QLatin1Char('\n') + freed}, 30),
+            text(QStringLiteral("txtObs"), {held.left(7), held.mid(7), freed}, 35),
+            text(QStringLiteral("txtObs"), {QString()}, 40),
+            text(QStringLiteral("txtObs"), {}, 45),
+            text(QStringLiteral("txtObs"), {QString(), QString()}, 50),
+            text(QStringLiteral("txtDestino"), {QStringLiteral("Mercado interno")}, 55),
+        };
+        DrawItemList list;
+        for (const DrawItem &item : expected)
+            list.append(item);
+        if (squeezed)
+            list.squeeze();
+
+        expected[1].lines = {QStringLiteral("Exportação UE")};
+        list.replace(1, expected.at(1));
+        expected[3].lines = {held};
+        list.replace(3, expected.at(3));
+        // a page total not known yet: the first character on the page beyond Latin-1
+        expected[8].lines = {QStringLiteral("Página 1 de …")};
+        list.replace(8, expected.at(8));
+        expected.append(text(QStringLiteral("txtDestino"), {QStringLiteral("Mercado interno")}, 60));
+        list.append(expected.last());
+        expected.append(text(QStringLiteral("txtObs"), {held, freed}, 65));
+        list.append(expected.last());
+
+        QCOMPARE(list.size(), expected.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            QVERIFY2(same(list.at(i), expected.at(i)), qPrintable(QStringLiteral("item %1").arg(i)));
+            QVERIFY2(sameView(list.view(i), expected.at(i)), qPrintable(QStringLiteral("view %1").arg(i)));
+        }
+    }
+
+    // A page of more distinct texts and rows than a compact item has room to count (a huge band in a
+    // tiny font): it keeps every item all the same, those placed before it grew included.
+    void aPageOfTensOfThousandsOfTextsReadsBackExactly()
+    {
+        constexpr int count = 70000;
+        QList<DrawItem> expected;
+        expected.reserve(count);
+        DrawItemList list;
+        for (int i = 0; i < count; ++i) {
+            DrawItem item =
+                text(QStringLiteral("txtCelula%1").arg(i % 3),
+                     {i % 1000 == 0 ? QStringLiteral("Mercado interno") : QString::number(i)}, i * 0.01);
+            if (i % 2 == 0)
+                item.lines.append(QStringLiteral("lote %1").arg(i / 2));
+            list.append(item);
+            expected.append(item);
+        }
+        list.squeeze();
+        expected[10].lines = {QStringLiteral("Página 1 de 1")};
+        list.replace(10, expected.at(10));
+        expected[5].rectMm.setHeight(2.5);
+        list.setRectAt(5, expected.at(5).rectMm);
+        const DrawItem again = expected.at(7);
+        list.append(again);
+        expected.append(again);
+
+        QCOMPARE(list.size(), expected.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (!same(list.at(i), expected.at(i)) || !sameView(list.view(i), expected.at(i)))
+                QFAIL(qPrintable(QStringLiteral("item %1").arg(i)));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDrawItemList)

@@ -1075,12 +1075,14 @@ void tst_ReportLayout::pagesShownBeforeTheEndWaitForTheirTotal()
     QCOMPARE(generation.pagesDone(), 1);
     QCOMPARE(texts(named(generation.pages(), QStringLiteral("pages"))), QStringList{"Página 1 de …"});
     QVERIFY(!generation.step());
-    QCOMPARE(texts(named(generation.pages(), QStringLiteral("pages"))),
-             (QStringList{"Página 1 de …", "Página 2 de …"}));
+    const Document shown = generation.pages();
+    QCOMPARE(texts(named(shown, QStringLiteral("pages"))), (QStringList{"Página 1 de …", "Página 2 de …"}));
     const Document doc = generation.run();
     const QStringList pages = texts(named(doc, QStringLiteral("pages")));
     QCOMPARE(pages.size(), doc.pageCount());
     QCOMPARE(pages.first(), QStringLiteral("Página 1 de %1").arg(doc.pageCount()));
+    // the pages on show keep what they showed until the viewer takes the finished ones
+    QCOMPARE(texts(named(shown, QStringLiteral("pages"))), (QStringList{"Página 1 de …", "Página 2 de …"}));
 
     // a generator that gives only whole documents is one step
     Generation whole([] {
