@@ -9,6 +9,7 @@
 #include "plantdb/plantsession.h"
 #include "plantdb/sqlitehandle.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -70,7 +71,9 @@ private:
 void tst_EmbeddedBackend::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    plantdb::IntegrityCheck::setMemoryFile(m_dir.filePath("sound-versions"));
+    // The list in a folder of its own: writing it is no change beside the databases.
+    QVERIFY(QDir(m_dir.path()).mkpath("cache"));
+    plantdb::IntegrityCheck::setMemoryFile(m_dir.filePath("cache/sound-versions"));
     plantdb::registerEmbeddedBackend();
     plantdb::registerEmbeddedBackend(); // a second registration changes nothing
     FixtureBuilder fb(m_dir.filePath("plant.db"));
