@@ -171,7 +171,7 @@ void tst_RenderCommand::spreadsheetFailuresSpeakPortuguese_data()
                                << "Disco cheio";
     QTest::newRow("read-only file system")
         << tmpfs.arg(QLatin1String("1m")) << "mount -o remount,ro \"$1\" || exit 77"
-        << "o sistema de arquivos é somente leitura";
+        << "o sistema de arquivos só permite leitura";
 }
 
 // A spreadsheet that cannot be written: a message in Portuguese that names the file asked for, none of

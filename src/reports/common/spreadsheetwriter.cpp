@@ -1,5 +1,6 @@
 #include "spreadsheetwriter.h"
 
+#include "db/systemerror.h"
 #include "report/reporterror.h"
 
 #include <QDir>
@@ -25,47 +26,6 @@
 Q_LOGGING_CATEGORY(lcSpreadsheet, "orven.reports.spreadsheet", QtWarningMsg)
 
 namespace {
-
-// The system's reason in the user's language (the C library's own texts are English).
-QString systemReason(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("a pasta não existe");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permissão negada");
-    case EROFS:
-        return QStringLiteral("o sistema de arquivos é somente leitura");
-    case ENOSPC:
-        return QStringLiteral("não há espaço no disco");
-#ifdef EDQUOT
-    case EDQUOT:
-        return QStringLiteral("a cota de disco acabou");
-#endif
-    case EIO:
-        return QStringLiteral("erro de entrada e saída no disco");
-    case EISDIR:
-        return QStringLiteral("o caminho é uma pasta");
-    case ENOTDIR:
-        return QStringLiteral("uma parte do caminho não é uma pasta");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("arquivos abertos demais");
-    case ENAMETOOLONG:
-        return QStringLiteral("nome de arquivo longo demais");
-#ifdef ELOOP
-    case ELOOP:
-        return QStringLiteral("ligações simbólicas demais no caminho");
-#endif
-    case ENOMEM:
-        return QStringLiteral("sem memória");
-    case EFBIG:
-        return QStringLiteral("arquivo grande demais");
-    default:
-        return QStringLiteral("erro do sistema %1").arg(error);
-    }
-}
 
 report::ReportError cannotWrite(const QString &fileName, const QString &reason)
 {
@@ -181,21 +141,21 @@ int writeTable(lxw_worksheet *sheet, int row, const ReportSheet::Table &table, c
 QString workbookReason(lxw_error error, int systemError, const QString &libraryOutput)
 {
     if (systemError == ENOSPC || libraryOutput.contains(QLatin1String("No space left")))
-        return systemReason(ENOSPC);
+        return db::SystemError::text(ENOSPC);
     switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return systemReason(ENOMEM);
+        return db::SystemError::text(ENOMEM);
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
         return QStringLiteral(
                    "não foi possível usar os arquivos temporários da planilha na pasta \"%1\" (%2)")
             .arg(QDir::toNativeSeparators(QDir::tempPath()),
-                 systemError ? systemReason(systemError) : QStringLiteral("erro de gravação"));
+                 systemError ? db::SystemError::text(systemError) : QStringLiteral("erro de gravação"));
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
-        return systemError ? systemReason(systemError) : QStringLiteral("erro de gravação");
+        return systemError ? db::SystemError::text(systemError) : QStringLiteral("erro de gravação");
     default:
         return QStringLiteral("a biblioteca de planilhas falhou (código %1)").arg(int(error));
     }
@@ -323,7 +283,7 @@ void SpreadsheetWriter::write(const ReportSheet &sheet, const QString &fileName)
     QByteArray reservedName = QFile::encodeName(pattern);
     const int reservedFd = ::mkstemp(reservedName.data());
     if (reservedFd < 0)
-        throw cannotWrite(fileName, systemReason(errno));
+        throw cannotWrite(fileName, db::SystemError::text(errno));
     ::close(reservedFd);
     const QString temporary = QFile::decodeName(reservedName);
 #else
@@ -407,7 +367,7 @@ void SpreadsheetWriter::write(const ReportSheet &sheet, const QString &fileName)
     if (!syncToDisk(temporary)) {
         const int syncError = errno;
         removeTemporary();
-        throw cannotWrite(fileName, systemReason(syncError));
+        throw cannotWrite(fileName, db::SystemError::text(syncError));
     }
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(path.toStdString()),
@@ -415,7 +375,7 @@ void SpreadsheetWriter::write(const ReportSheet &sheet, const QString &fileName)
                             error);
     if (error) {
         removeTemporary();
-        throw cannotWrite(fileName, systemReason(error.value()));
+        throw cannotWrite(fileName, db::SystemError::text(error.value()));
     }
 #endif
 }
