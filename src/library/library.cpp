@@ -20,7 +20,7 @@
 #include <optional>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include <qt_windows.h>
 #else
 #include <dlfcn.h>
 #endif
