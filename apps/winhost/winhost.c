@@ -382,6 +382,77 @@ static void pressAltV(HWND window)
     SendInput(4, keys, sizeof keys[0]);
 }
 
+/* The host calling in during a run: a timer of this program's, dispatched by the library while it takes
+   events (the query phase, the preview, the modal loop), calls the exports. Nothing may run underneath
+   the run: SetEmpresa is kept for later, another launcher and DBSyncXE are refused, and LibExit stops
+   the run, closes its windows and releases the library once the modal launcher returns. */
+static struct
+{
+    int step;
+    DWORD since;
+    const char *settings;
+} reentry;
+
+static VOID CALLBACK stepReentry(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    (void)window;
+    (void)message;
+    (void)time;
+    switch (reentry.step) {
+    case 0: {
+        const struct Found found = visibleWindows();
+        if (found.count == 0)
+            return;
+        pressAltV(found.windows[0]);
+        reentry.step = 1;
+        reentry.since = GetTickCount();
+        return;
+    }
+    case 1:
+        if (GetTickCount() - reentry.since < 300)
+            return;
+        KillTimer(NULL, id);
+        reentry.step = 2;
+        callSetEmpresa(2);
+        expectOk("SetEmpresa during a run (kept for the next one)");
+        callLauncher(0, 1);
+        expectError("a modal launcher during a run");
+        callLauncher(3, 0);
+        expectError("a non-modal launcher during a run");
+        callDBSyncXE(reentry.settings);
+        expectError("DBSyncXE during a run");
+        callLibExit();
+        expectOk("LibExit during a run (deferred)");
+        reentry.step = 3;
+        return;
+    default:
+        return;
+    }
+}
+
+static void callInDuringARun(const char *settings)
+{
+    reentry.step = 0;
+    reentry.settings = settings;
+    const UINT_PTR timer = SetTimer(NULL, 0, 50, stepReentry);
+    const DWORD start = GetTickCount();
+    callLauncher(1, 1);
+    KillTimer(NULL, timer);
+    expectOk("the modal launcher the host called in during");
+    if (reentry.step != 3)
+        fail("the host's timer did not get to call in during the run (step %d)", reentry.step);
+    else
+        note("ok: the run stopped and the launcher returned after %lu ms",
+             (unsigned long)(GetTickCount() - start));
+    if (!noWindow())
+        fail("a window is still visible after the deferred LibExit");
+    /* released: the library starts afresh */
+    callSetEmpresa(1);
+    expectError("SetEmpresa after the deferred LibExit (the library was released)");
+    callDBSyncXE(settings);
+    expectOk("DBSyncXE after the deferred LibExit");
+}
+
 enum ShowState
 {
     WaitWindow,
@@ -609,6 +680,8 @@ int main(int argc, char **argv)
         for (int which = 0; which < 4; ++which)
             openAndClose(which);
     }
+    if (failures == 0)
+        callInDuringARun(settings);
 
     /* A non-modal window left open when the host leaves: LibExit closes it. */
     callLauncher(1, 0);

@@ -5,6 +5,7 @@
 #include "library/U_Global_Library.h"
 #include "library/eventhandler.h"
 #include "library/formlook.h"
+#include "library/runstate.h"
 #include "printprogress.h"
 #include "report/documentwriter.h"
 #include "report/generation.h"
@@ -194,7 +195,7 @@ void TCF_Print_Form7::endQueries()
     if (Global_Library)
         Global_Library->DBXConnection.setBeforeStatement({});
     setQueryStatusVisible(false);
-    if (m_queriesCancelled)
+    if (m_queriesCancelled || library::RunState::stopRequested())
         throw QueriesCancelled();
 }
 
@@ -210,7 +211,8 @@ void TCF_Print_Form7::betweenStatements()
     if (m_inStatementEvents)
         return;
     takeEventsBetweenStatements();
-    if (m_queriesCancelled)
+    // the host's LibExit, delivered with those events, stops the run as "Cancelar" does
+    if (m_queriesCancelled || library::RunState::stopRequested())
         throw QueriesCancelled();
 }
 

@@ -3,6 +3,7 @@
 #include "db/error.h"
 #include "library.h"
 #include "librarylogging.h"
+#include "runstate.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -79,10 +80,24 @@ private:
 };
 #endif
 
-void keep(const char *exportName, const QString &message)
+void keep(QByteArray &kept, const char *exportName, const QString &message)
 {
-    lastErrorText() = message.toUtf8();
+    kept = message.toUtf8();
     qCInfo(lcLibrary).noquote() << exportName << "failed:" << message;
+}
+
+// Runs one step of an export, keeping its failure's message.
+template <typename Step> void guarded(QByteArray &kept, const char *exportName, Step step)
+{
+    try {
+        step();
+    } catch (const db::Error &e) {
+        keep(kept, exportName, e.message());
+    } catch (const std::exception &e) {
+        keep(kept, exportName, QString::fromUtf8(e.what()));
+    } catch (...) {
+        keep(kept, exportName, QStringLiteral("Erro desconhecido."));
+    }
 }
 
 } // namespace
@@ -102,21 +117,32 @@ void ExportBoundary::call(const char *exportName, const std::function<void()> &b
                 .toUtf8();
         return;
     }
-    try {
-        body();
-    } catch (const db::Error &e) {
-        keep(exportName, e.message());
-    } catch (const std::exception &e) {
-        keep(exportName, QString::fromUtf8(e.what()));
-    } catch (...) {
-        keep(exportName, QStringLiteral("Erro desconhecido."));
+    // An export the host called from inside this one (a timer of the host's, delivered while a run
+    // took its events) sets the message the host reads after it; this call's own comes last.
+    QByteArray message;
+    bool outermost = false;
+    {
+        const RunState::Frame frame;
+        outermost = frame.outermost();
+        guarded(message, exportName, [&] {
+            if (outermost)
+                Library::beforeOutermostCall();
+            body();
+        });
     }
-    try {
-        Library::deliverDeferredDeletes();
-    } catch (...) {
-        if (lastErrorText().isEmpty())
-            keep(exportName, QStringLiteral("Erro desconhecido ao liberar objetos."));
+    if (outermost) {
+        QByteArray later;
+        guarded(later, exportName, [] { Library::afterOutermostFrame(true); });
+        if (message.isEmpty())
+            message = later;
+        try {
+            Library::deliverDeferredDeletes();
+        } catch (...) {
+            if (message.isEmpty())
+                keep(message, exportName, QStringLiteral("Erro desconhecido ao liberar objetos."));
+        }
     }
+    lastErrorText() = message;
 }
 
 const char *ExportBoundary::lastError()

@@ -7,13 +7,23 @@
 #include "hostmessageguard.h"
 #include "libraryinstances.h"
 #include "librarylogging.h"
+#include "modalwindow.h"
 #include "plantdb/embeddedbackend.h"
 #include "qttranslations.h"
 #include "reportwindowregistry.h"
+#include "runstate.h"
 #include "settingstext.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace library {
 
@@ -30,6 +40,9 @@ struct State
     bool connectionSet = false;
     QApplication *ownApplication = nullptr;
     QList<LibraryInstances::Instance> created;
+    // Calls that came in during a run, done once it is over.
+    bool exitPending = false;
+    std::optional<double> pendingCompany;
 };
 
 State &state()
@@ -76,6 +89,36 @@ void requireConnectionSet()
     }
 }
 
+// A LibExit deferred until the run underneath it ends returns to a host that may unload the library at
+// once, while the run's own code is still on the stack below the host's call: the library stays
+// loaded until the process ends from then on.
+void keepLibraryLoaded()
+{
+    static bool kept = false;
+    if (std::exchange(kept, true))
+        return;
+#ifdef Q_OS_WIN
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            reinterpret_cast<LPCWSTR>(&keepLibraryLoaded), &module))
+        qCWarning(lcLibrary) << "could not keep the library loaded:" << GetLastError();
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&keepLibraryLoaded), &info) && info.dli_fname) {
+        if (!dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+            qCDebug(lcLibrary) << "could not keep the library loaded:" << dlerror();
+    }
+#endif
+}
+
+QString refusedDuringRun(const QString &what)
+{
+    return QStringLiteral("%1 não pode ser atendida agora: a biblioteca está no meio de outra chamada ou de "
+                          "um relatório (consultando o banco, montando as páginas ou mostrando uma janela "
+                          "modal ou a visualização). Chame-a de novo depois que ele terminar.")
+        .arg(what);
+}
+
 } // namespace
 
 void Library::start()
@@ -111,6 +154,28 @@ bool Library::isStarted()
 void Library::exit()
 {
     State &s = state();
+    if (RunState::callIsNested()) {
+        // Freeing the windows now would pull them from under the run that took the host's message:
+        // the run stops at its next step, the modal windows close, and the library is released when
+        // the outermost call ends.
+        if (!s.started && !s.ownApplication)
+            return;
+        keepLibraryLoaded();
+        s.exitPending = true;
+        RunState::setStopRequested(true);
+        ModalWindow::closeAll();
+        qCDebug(lcLibrary) << "LibExit deferred until the run in progress ends";
+        return;
+    }
+    release(true);
+}
+
+void Library::release(bool withApplication)
+{
+    State &s = state();
+    s.exitPending = false;
+    s.pendingCompany.reset();
+    RunState::setStopRequested(false);
     if (!s.started && !s.ownApplication)
         return;
     // Windows left open by non-modal launchers hold code of this library: they cannot outlive it.
@@ -120,6 +185,8 @@ void Library::exit()
     QtTranslations::remove();
     s.started = false;
     s.connectionSet = false;
+    if (!withApplication)
+        return;
     if (QApplication *app = std::exchange(s.ownApplication, nullptr)) {
         delete app;
         HostMessageGuard::remove();
@@ -129,6 +196,8 @@ void Library::exit()
 
 void Library::syncConnection(const QString &settingsText)
 {
+    if (RunState::callIsNested())
+        throw db::Error(refusedDuringRun(QStringLiteral("DBSyncXE")));
     start();
     const SettingsText settings(settingsText);
     if (const QString stray = settings.strayLine(); !stray.isNull())
@@ -153,16 +222,61 @@ void Library::syncConnection(const QString &settingsText)
 
 void Library::setCompany(double company)
 {
+    if (RunState::callIsNested()) {
+        // The run underneath keeps the company, logo and lists it started with; the code is checked now.
+        if (!state().started)
+            throw db::Error(QStringLiteral(
+                "A conexão com o banco de dados não foi configurada: chame DBSyncXE antes desta função."));
+        requireConnectionSet();
+        CompanyCode::check(company);
+        state().pendingCompany = company;
+        return;
+    }
     start();
     requireConnectionSet();
+    state().pendingCompany.reset();
     Global_Library->SetEmpresa(company);
 }
 
 void Library::launch(const QString &className, bool modal)
 {
+    if (RunState::callIsNested())
+        throw db::Error(refusedDuringRun(QStringLiteral("A abertura do relatório %1").arg(className)));
     start();
     requireConnectionSet();
     ReportWindowRegistry::launch(className, modal);
+}
+
+void Library::beforeOutermostCall()
+{
+    // a LibExit deferred at the end of a window's run and not done yet
+    if (state().exitPending)
+        release(true);
+}
+
+void Library::afterOutermostFrame(bool exportCall)
+{
+    State &s = state();
+    if (s.exitPending) {
+        if (exportCall) {
+            release(true);
+            return;
+        }
+        // The run was a window's handler: its window is still on the stack. Released from the host's
+        // next message, with nothing of the library's underneath; the application object, when the
+        // library made it, goes at the next export (its event dispatcher is the one delivering).
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QTimer::singleShot(0, app, [] {
+                if (state().exitPending && RunState::depth() == 0)
+                    release(false);
+            });
+        }
+        return;
+    }
+    if (const std::optional<double> company = std::exchange(s.pendingCompany, std::nullopt)) {
+        if (s.started && s.connectionSet && Global_Library)
+            Global_Library->SetEmpresa(*company);
+    }
 }
 
 void Library::deliverDeferredDeletes()

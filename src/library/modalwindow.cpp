@@ -1,9 +1,13 @@
 #include "modalwindow.h"
 
+#include "runstate.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,10 +50,22 @@ void callHookSoon(QObject *context, QWidget *window)
     });
 }
 
+// The windows in exec() now, the outermost first.
+QList<QPointer<QWidget>> &waiting()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 } // namespace
 
 void ModalWindow::exec(QWidget *window)
 {
+    // a LibExit came during the run: nobody is left to look at the window
+    if (RunState::stopRequested())
+        return;
+    waiting().append(QPointer<QWidget>(window));
+    const auto leave = qScopeGuard([] { waiting().removeLast(); });
     if (auto *dialog = qobject_cast<QDialog *>(window)) {
         callHookSoon(dialog, dialog);
         dialog->exec();
@@ -69,6 +85,20 @@ void ModalWindow::exec(QWidget *window)
         guard->removeEventFilter(&watcher);
         guard->hide();
         guard->setWindowModality(Qt::NonModal);
+    }
+}
+
+void ModalWindow::closeAll()
+{
+    const QList<QPointer<QWidget>> windows = waiting();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget *window = it->data();
+        if (!window)
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->reject();
+        else
+            window->hide();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "sqlitehandle.h"
 
+#include "db/systemerror.h"
+
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -50,42 +52,7 @@ QString systemReason(sqlite3 *db)
     return {};
 #else
     const int error = db ? sqlite3_system_errno(db) : 0;
-    switch (error) {
-    case 0:
-        return {};
-    case ENOENT:
-        return QStringLiteral("arquivo ou pasta inexistente");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permissão negada");
-    case EROFS:
-        return QStringLiteral("o sistema de arquivos só permite leitura");
-    case ENOSPC:
-        return QStringLiteral("não há espaço no disco");
-#ifdef EDQUOT
-    case EDQUOT:
-        return QStringLiteral("a cota de disco acabou");
-#endif
-    case EIO:
-        return QStringLiteral("erro de entrada e saída no disco");
-    case EISDIR:
-        return QStringLiteral("o caminho é uma pasta");
-    case ENOTDIR:
-        return QStringLiteral("uma parte do caminho não é uma pasta");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("arquivos abertos demais");
-    case ENAMETOOLONG:
-        return QStringLiteral("nome de arquivo longo demais");
-    case ELOOP:
-        return QStringLiteral("links simbólicos demais no caminho");
-    case ENOLCK:
-        return QStringLiteral("o sistema não tem travas de arquivo disponíveis");
-    case EFBIG:
-        return QStringLiteral("arquivo grande demais");
-    default:
-        return QStringLiteral("erro %1 do sistema operacional").arg(error);
-    }
+    return error ? ::db::SystemError::text(error) : QString();
 #endif
 }
 

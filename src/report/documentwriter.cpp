@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QTimeZone>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 
 namespace report {
 
@@ -210,10 +212,91 @@ QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const 
     return x;
 }
 
+// Qt's PDF engine keeps the fonts it embeds in a hash table and writes them in the table's order, which
+// follows the process's random hash seed: two files of the same pages would differ beyond their
+// creation date. While the engine builds its tables (from the writer's creation to the painter's end)
+// the seed is fixed; tables made elsewhere meanwhile only get a fixed seed, each keeps its own.
+class FixedHashSeed
+{
+public:
+    FixedHashSeed() : m_wasFixed(size_t(QHashSeed::globalSeed()) == 0)
+    {
+        QHashSeed::setDeterministicGlobalSeed();
+    }
+    ~FixedHashSeed()
+    {
+        // a process that runs with a fixed seed (QT_HASH_SEED=0) keeps it
+        if (!m_wasFixed)
+            QHashSeed::resetRandomGlobalSeed();
+    }
+    FixedHashSeed(const FixedHashSeed &) = delete;
+    FixedHashSeed &operator=(const FixedHashSeed &) = delete;
+
+private:
+    bool m_wasFixed;
+};
+
+// Passes what the PDF engine writes on to the file, but holds the last bytes back until the end, so
+// that the trailer's document identifier can be set: Qt 6.4 draws a random one for PDF/A, and two files
+// of the same pages would differ there. The identifier becomes the first half of the content
+// fingerprint, the same for the same pages.
+class TrailerDevice : public QIODevice
+{
+public:
+    explicit TrailerDevice(QIODevice *file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+    // Sets the identifier (32 hex digits) in the held trailer and writes it out.
+    bool finish(const QByteArray &identifier)
+    {
+        static const QByteArray mark("/ID [ <");
+        if (identifier.size() == 32) {
+            const qsizetype at = m_held.lastIndexOf(mark);
+            if (at >= 0) {
+                const qsizetype first = at + mark.size();
+                const qsizetype second = m_held.indexOf('<', first + 32);
+                if (m_held.mid(first + 32, 1) == ">" && second > 0 && m_held.mid(second + 33, 1) == ">") {
+                    m_held.replace(first, 32, identifier);
+                    m_held.replace(second + 1, 32, identifier);
+                }
+            }
+        }
+        const bool ok = m_failed ? false : m_file->write(m_held) == m_held.size();
+        m_held.clear();
+        return ok;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_held.append(data, size);
+        if (m_held.size() > HeldBytes) {
+            const qsizetype out = m_held.size() - HeldBytes;
+            if (m_file->write(m_held.constData(), out) != out) {
+                m_failed = true;
+                return -1;
+            }
+            m_held.remove(0, out);
+        }
+        return size;
+    }
+
+private:
+    static constexpr qsizetype HeldBytes = 4096;
+    QIODevice *m_file;
+    QByteArray m_held;
+    bool m_failed = false;
+};
+
 void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
               const PdfMetadata *archive = nullptr)
 {
-    QPdfWriter writer(&file);
+    const FixedHashSeed fixedSeed;
+    TrailerDevice device(&file);
+    const QByteArray contentHash = archive ? DocumentWriter::contentHash(doc) : QByteArray();
+    // the writer goes before the device it writes to
+    std::optional<QPdfWriter> pdf(std::in_place, &device);
+    QPdfWriter &writer = *pdf;
     const QSizeF size = doc.pageSizeMm;
     const bool landscape = size.width() > size.height();
     const QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter);
@@ -226,8 +309,7 @@ void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setTitle(archive->title);
         writer.setCreator(archive->program);
-        writer.setDocumentXmpMetadata(
-            xmpPacket(*archive, DocumentWriter::contentHash(doc), QDateTime::currentDateTime()));
+        writer.setDocumentXmpMetadata(xmpPacket(*archive, contentHash, QDateTime::currentDateTime()));
     }
 
     QPainter painter;
@@ -245,6 +327,9 @@ void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
         painter.restore();
     }
     if (!painter.end())
+        throw writeError(fileName, file);
+    pdf.reset();
+    if (!device.finish(contentHash.left(32)))
         throw writeError(fileName, file);
 }
 

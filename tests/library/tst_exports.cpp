@@ -7,6 +7,7 @@
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <future>
 #include <thread>
 
@@ -38,6 +39,7 @@ private slots:
     void hostCallingOrder();
     void wrongRolePasswordReachesTheHost();
     void callsFromAnotherThreadAreRefused();
+    void libExitFromTheHostsTimerInAModalLauncher();
     void badSettingsSayWhatToDo_data();
     void badSettingsSayWhatToDo();
 
@@ -189,6 +191,31 @@ void tst_Exports::callsFromAnotherThreadAreRefused()
     m_libExit();
     QCOMPARE(lastError(), QString());
     QVERIFY(!QCoreApplication::instance());
+}
+
+// The host's timer, dispatched by the modal launcher's loop, calls LibExit: the window closes, the
+// launcher returns, and only then is the library released, its own application object included.
+void tst_Exports::libExitFromTheHostsTimerInAModalLauncher()
+{
+    qputenv("ORVEN_ROLE_PASSWORD", FixtureBuilder::RolePassword.toUtf8());
+    const QByteArray settings = settingsText();
+    m_sync(nullptr, nullptr, settings.constData());
+    QCOMPARE(lastError(), QString());
+    QVERIFY(QCoreApplication::instance());
+    QString nested = QStringLiteral("<not called>");
+    bool applicationThen = false;
+    QTimer::singleShot(300, [&] {
+        m_libExit();
+        nested = lastError();
+        applicationThen = QCoreApplication::instance() != nullptr;
+    });
+    m_launchers.at(1)(nullptr, 1);
+    QCOMPARE(lastError(), QString());
+    QCOMPARE(nested, QString());
+    QVERIFY(applicationThen);
+    QVERIFY(!QCoreApplication::instance());
+    m_libExit();
+    QCOMPARE(lastError(), QString());
 }
 
 void tst_Exports::badSettingsSayWhatToDo_data()

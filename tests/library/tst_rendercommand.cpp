@@ -49,6 +49,9 @@ private slots:
     void refusedBeforeAnythingIsWritten_data();
     void refusedBeforeAnythingIsWritten();
     void fullDiskSaysSoAndKeepsTheOldFile();
+    void spreadsheetFailuresSpeakPortuguese_data();
+    void spreadsheetFailuresSpeakPortuguese();
+    void leftoversOfKilledSpreadsheetWritesGo();
 
 private:
     QStringList renderArgs(const QString &out) const;
@@ -156,6 +159,82 @@ void tst_RenderCommand::fullDiskSaysSoAndKeepsTheOldFile()
     QVERIFY2(r.err.contains(QLatin1String("kept=yesterday")), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QLatin1String(".r08.pdf")) && !r.err.contains(QLatin1String("r08.pdf.")),
              qPrintable(r.err));
+}
+
+void tst_RenderCommand::spreadsheetFailuresSpeakPortuguese_data()
+{
+    QTest::addColumn<QString>("setUp");      // run before yesterday's file is written ($1: the folder)
+    QTest::addColumn<QString>("afterwards"); // run after it
+    QTest::addColumn<QString>("says");
+    const QString tmpfs = QStringLiteral("mount -t tmpfs -o size=%1 none \"$1\" || exit 77");
+    QTest::newRow("full disk") << tmpfs.arg(QLatin1String("4k")) << ""
+                               << "Disco cheio";
+    QTest::newRow("read-only file system")
+        << tmpfs.arg(QLatin1String("1m")) << "mount -o remount,ro \"$1\" || exit 77"
+        << "o sistema de arquivos só permite leitura";
+}
+
+// A spreadsheet that cannot be written: a message in Portuguese that names the file asked for, none of
+// the spreadsheet library's own lines, no hidden temporary left, and yesterday's file as it was.
+void tst_RenderCommand::spreadsheetFailuresSpeakPortuguese()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, afterwards);
+    QFETCH(QString, says);
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        QSKIP("unshare is not installed");
+    QTemporaryDir dir(m_dir.filePath(QStringLiteral("xlsx-XXXXXX")));
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    const QString script =
+        setUp + QStringLiteral("\nprintf yesterday > \"$1/r08.xlsx\"\n") + afterwards +
+        QStringLiteral(
+            "\nshift; \"$@\"; echo \"exit=$?\"; echo \"kept=$(cat \"$0/r08.xlsx\")\"; ls -a \"$0\"");
+    const Run r = run(unshare, QStringList{QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                           script, folder, folder, QStringLiteral(ORVEN_REPORTS_CLI)} +
+                                   renderArgs(folder + QStringLiteral("/r08.xlsx")));
+    if (r.exitCode == 77 || r.err.contains(QLatin1String("unshare: ")))
+        QSKIP("no private mount namespace here");
+    QVERIFY2(r.err.contains(QLatin1String("exit=1")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    QVERIFY2(r.err.contains(folder + QStringLiteral("/r08.xlsx\"")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("kept=yesterday")), qPrintable(r.err));
+    for (const char *english : {"[ERROR]", "[WARNING]", "System error", "Read-only", "No space", "tmpfile"})
+        QVERIFY2(!r.err.contains(QLatin1String(english)), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QLatin1String(".r08.xlsx.")), qPrintable(r.err));
+}
+
+// Hidden `.NAME.XXXXXX` files are what a write killed before its rename leaves: the next spreadsheet of
+// that name removes its own, and nothing else.
+void tst_RenderCommand::leftoversOfKilledSpreadsheetWritesGo()
+{
+    QTemporaryDir dir(m_dir.filePath(QStringLiteral("leftovers-XXXXXX")));
+    QVERIFY(dir.isValid());
+    const QDir folder(dir.path());
+    const QStringList gone = {QStringLiteral(".r08.xlsx.AbC123"), QStringLiteral(".r08.xlsx.zzzzzz")};
+    const QStringList kept = {QStringLiteral(".r08.xlsx.zz"), QStringLiteral(".r08.xlsx.AbC123.old"),
+                              QStringLiteral(".outro.xlsx.AbC123"), QStringLiteral("r08.xlsx.AbC123")};
+    for (const QString &name : gone + kept) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK");
+    }
+    QVERIFY(QFile::link(m_database, folder.filePath(QStringLiteral(".r08.xlsx.Lnk001"))));
+    const QByteArray database = contents(m_database);
+
+    const Run r =
+        run(QStringLiteral(ORVEN_REPORTS_CLI), renderArgs(folder.filePath(QStringLiteral("r08.xlsx"))));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    for (const QString &name : gone)
+        QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString &name : kept + QStringList{QStringLiteral(".r08.xlsx.Lnk001")})
+        QVERIFY2(QFileInfo(folder.filePath(name)).isSymLink() || QFile::exists(folder.filePath(name)),
+                 qPrintable(name));
+    QCOMPARE(contents(m_database), database);
+    const QStringList hidden =
+        folder.entryList({QStringLiteral(".r08.xlsx.*")}, QDir::Files | QDir::Hidden | QDir::System);
+    QCOMPARE(hidden.size(), 3); // .zz, .AbC123.old and the link
 }
 
 QTEST_GUILESS_MAIN(tst_RenderCommand)

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,24 @@ MemoryPipeline chambers()
     return MemoryPipeline({"CAMARA"}, {{"Câmara 01"}, {"Câmara 02"}, {"Câmara 03"}});
 }
 
+// The date and time of writing, digit for digit turned into zeros: the info dictionary's creation date
+// and the XMP packet's dates. The length stays, and with it every offset of the file.
+QByteArray withoutWritingTime(QByteArray pdf)
+{
+    static const QRegularExpression stamps(QStringLiteral(
+        "/CreationDate \\(D:[0-9Z+'-]+\\)|\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[0-9.Z+:-]*"));
+    const QString latin = QString::fromLatin1(pdf);
+    QRegularExpressionMatchIterator it = stamps.globalMatch(latin);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i) {
+            if (pdf.at(i) >= '0' && pdf.at(i) <= '9')
+                pdf[i] = '0';
+        }
+    }
+    return pdf;
+}
+
 } // namespace
 
 class tst_DocumentWriter : public QObject
@@ -68,6 +87,8 @@ private slots:
     void leftoversOfAKilledRenderAreRemoved();
     void fileOutputRefusesLinksAndSpecialFiles_data();
     void fileOutputRefusesLinksAndSpecialFiles();
+    void sameBytesWhateverTheHashSeed_data();
+    void sameBytesWhateverTheHashSeed();
 };
 
 void tst_DocumentWriter::pdfHoldsOnePagePerPageWithExtractableText()
@@ -410,6 +431,48 @@ void tst_DocumentWriter::fileOutputRefusesLinksAndSpecialFiles()
     QCOMPARE(after.readAll(), QByteArray("the plant database"));
     const QFileInfo info(out);
     QVERIFY(target == QLatin1String("link") ? info.isSymLink() : !info.isFile() && info.exists());
+}
+
+void tst_DocumentWriter::sameBytesWhateverTheHashSeed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("PDF") << "pdf";
+    QTest::newRow("PDF/A") << "pdfa";
+}
+
+// The same pages give the same file, byte for byte but for the time of writing, in any process: each file
+// here comes from a process of its own with its own hash seed (the seed decided the order of the fonts,
+// and PDF/A's document identifier was drawn at random).
+void tst_DocumentWriter::sameBytesWhateverTheHashSeed()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray first;
+    // Qt takes QT_HASH_SEED=0 (a fixed seed) and draws a random seed otherwise: one file with the fixed
+    // seed, then files with random ones
+    for (int run = 0; run < 10; ++run) {
+        const QString file = dir.filePath(QStringLiteral("r08-%1.pdf").arg(run));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (run == 0)
+            env.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
+        else
+            env.remove(QStringLiteral("QT_HASH_SEED"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(ORVEN_PDF_WRITER_CHILD), {file, kind});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = withoutWritingTime(written.readAll());
+        QVERIFY(bytes.startsWith("%PDF-"));
+        if (first.isEmpty())
+            first = bytes;
+        else
+            QVERIFY2(bytes == first, qPrintable(QStringLiteral("file %1 differs from the first").arg(run)));
+    }
 }
 
 QTEST_MAIN(tst_DocumentWriter)

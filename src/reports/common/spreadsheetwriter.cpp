@@ -1,13 +1,17 @@
 #include "spreadsheetwriter.h"
 
+#include "db/systemerror.h"
 #include "report/reporterror.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +22,8 @@
 #include <unistd.h>
 #endif
 #endif
+
+Q_LOGGING_CATEGORY(lcSpreadsheet, "orven.reports.spreadsheet", QtWarningMsg)
 
 namespace {
 
@@ -131,6 +137,104 @@ int writeTable(lxw_worksheet *sheet, int row, const ReportSheet::Table &table, c
     return row;
 }
 
+// The spreadsheet library's reason for a failed workbook, in the user's words.
+QString workbookReason(lxw_error error, int systemError, const QString &libraryOutput)
+{
+    if (systemError == ENOSPC || libraryOutput.contains(QLatin1String("No space left")))
+        return db::SystemError::text(ENOSPC);
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return db::SystemError::text(ENOMEM);
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral(
+                   "não foi possível usar os arquivos temporários da planilha na pasta \"%1\" (%2)")
+            .arg(QDir::toNativeSeparators(QDir::tempPath()),
+                 systemError ? db::SystemError::text(systemError) : QStringLiteral("erro de gravação"));
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return systemError ? db::SystemError::text(systemError) : QStringLiteral("erro de gravação");
+    default:
+        return QStringLiteral("a biblioteca de planilhas falhou (código %1)").arg(int(error));
+    }
+}
+
+#ifndef Q_OS_WIN
+// What libxlsxwriter prints on standard error ("[ERROR] workbook_close(): ..."), in English and naming
+// the hidden temporary file, never reaches the user: it is held while the workbook is written and goes
+// to the log. The library serves one thread; standard error is borrowed only for that stretch.
+class LibraryOutput
+{
+public:
+    LibraryOutput()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        m_saved = m_file ? ::dup(STDERR_FILENO) : -1;
+        if (m_saved < 0 || ::dup2(::fileno(m_file), STDERR_FILENO) < 0) {
+            if (m_saved >= 0)
+                ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    ~LibraryOutput() { take(); }
+    LibraryOutput(const LibraryOutput &) = delete;
+    LibraryOutput &operator=(const LibraryOutput &) = delete;
+
+    // Gives standard error back and returns what was written to it meanwhile.
+    QString take()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        QByteArray text;
+        if (m_file) {
+            std::rewind(m_file);
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0 && text.size() < 65536)
+                text.append(buffer, qsizetype(n));
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
+        return QString::fromLocal8Bit(text).trimmed();
+    }
+
+private:
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+};
+#else
+class LibraryOutput
+{
+public:
+    QString take() { return {}; }
+};
+#endif
+
+// Hidden files `.NAME.XXXXXX` beside the target: what a write killed before its rename left behind.
+void removeLeftovers(const QFileInfo &target)
+{
+    const QDir folder(target.absolutePath());
+    const QRegularExpression leftover(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    const QStringList names =
+        folder.entryList({QStringLiteral(".") + target.fileName() + QStringLiteral(".*")},
+                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (!leftover.match(name).hasMatch())
+            continue;
+        const QFileInfo file(folder.filePath(name));
+        if (file.isFile() && !file.isSymLink() && QFile::remove(file.filePath()))
+            qCDebug(lcSpreadsheet) << "removed the leftover of an interrupted write:" << name;
+    }
+}
+
 // Makes the temporary workbook durable before it takes the final name.
 bool syncToDisk(const QString &fileName)
 {
@@ -171,14 +275,25 @@ void SpreadsheetWriter::write(const ReportSheet &sheet, const QString &fileName)
     const QFileInfo target(fileName);
     if (target.isDir())
         throw cannotWrite(fileName, QStringLiteral("é uma pasta"));
+    removeLeftovers(target);
     // a name reserved beside the target, so that the rename never crosses file systems
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX"));
+    const QString pattern =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX");
+#ifndef Q_OS_WIN
+    QByteArray reservedName = QFile::encodeName(pattern);
+    const int reservedFd = ::mkstemp(reservedName.data());
+    if (reservedFd < 0)
+        throw cannotWrite(fileName, db::SystemError::text(errno));
+    ::close(reservedFd);
+    const QString temporary = QFile::decodeName(reservedName);
+#else
+    QTemporaryFile reserved(pattern);
     reserved.setAutoRemove(false);
     if (!reserved.open())
         throw cannotWrite(fileName, reserved.errorString());
     const QString temporary = reserved.fileName();
     reserved.close();
+#endif
     const auto removeTemporary = [&temporary] { QFile::remove(temporary); };
 
     lxw_workbook_options options{};
@@ -186,8 +301,12 @@ void SpreadsheetWriter::write(const ReportSheet &sheet, const QString &fileName)
     const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
     options.tmpdir = const_cast<char *>(tmpDir.constData());
     const QByteArray path = QFile::encodeName(temporary);
+    LibraryOutput libraryOutput;
     lxw_workbook *book = workbook_new_opt(path.constData(), &options);
     if (!book) {
+        const QString said = libraryOutput.take();
+        if (!said.isEmpty())
+            qCDebug(lcSpreadsheet).noquote() << "the spreadsheet library said:" << said;
         removeTemporary();
         throw cannotWrite(fileName, QStringLiteral("sem memória para a planilha"));
     }
@@ -235,17 +354,20 @@ void SpreadsheetWriter::write(const ReportSheet &sheet, const QString &fileName)
     }
     totalWidths.apply(totals);
 
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    const int systemError = errno;
+    const QString said = libraryOutput.take();
+    if (!said.isEmpty())
+        qCDebug(lcSpreadsheet).noquote() << "the spreadsheet library said:" << said;
     if (closed != LXW_NO_ERROR) {
-        const int systemError = errno;
         removeTemporary();
-        const QString reason =
-            systemError == ENOSPC ? qt_error_string(ENOSPC) : QString::fromUtf8(lxw_strerror(closed));
-        throw cannotWrite(fileName, reason);
+        throw cannotWrite(fileName, workbookReason(closed, systemError, said));
     }
     if (!syncToDisk(temporary)) {
+        const int syncError = errno;
         removeTemporary();
-        throw cannotWrite(fileName, qt_error_string(errno));
+        throw cannotWrite(fileName, db::SystemError::text(syncError));
     }
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(path.toStdString()),
@@ -253,7 +375,7 @@ void SpreadsheetWriter::write(const ReportSheet &sheet, const QString &fileName)
                             error);
     if (error) {
         removeTemporary();
-        throw cannotWrite(fileName, QString::fromLocal8Bit(error.message()));
+        throw cannotWrite(fileName, db::SystemError::text(error.value()));
     }
 #endif
 }
