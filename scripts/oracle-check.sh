@@ -27,8 +27,8 @@ if [ -z "${ORVEN_ROLE_PASSWORD:-}" ] && [ -f "$work/plant.db.env" ]; then
   . "$work/plant.db.env"
   set +a
 fi
-day=$(sed -n 's/^Last slaughter day: //p' "$work/demo-db.txt")
-reports=$("$cli" render --help | sed -n 's/^reports: //p')
+day=$(sed -n 's/^Último dia de abate: //p' "$work/demo-db.txt")
+reports=$("$cli" render --help | sed -n 's/^relatórios: //p')
 if [ -z "$reports" ]; then
   echo "oracle-check: orven-reports render --help lists no report" >&2
   exit 2

@@ -268,7 +268,7 @@ else
   # The guest learns the role password from the same kind of file demo-db writes.
   (umask 077 && printf 'ORVEN_ROLE_PASSWORD=%s\n' "$ORVEN_ROLE_PASSWORD" >"$work/demo.db.env")
 fi
-day=$(sed -n 's/^Last slaughter day: //p' "$work/demo-db.txt")
+day=$(sed -n 's/^Último dia de abate: //p' "$work/demo-db.txt")
 [ -n "$day" ] || fail "the demo database has no slaughter day" "$work/demo-db.txt"
 reports=(r08v8 r08v6 r10v11 r10v6)
 mkdir -p "$work/linux"

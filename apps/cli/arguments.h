@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 namespace cli {
 
-// Rules every subcommand applies to its arguments the same way. Each returns an error text for the
-// user, or an empty string when the value is good.
+// Rules every subcommand applies to its arguments the same way (the reading of the words themselves
+// is ArgumentParser's). Each returns an error text for the user, or an empty string when the value
+// is good.
 
 // A company code as the command line takes it: the library's rule for DEFAULT COMPANY, the same in
 // every locale ("." before any decimals; no exponent, group separator or decimal comma).
@@ -17,8 +17,5 @@ QString companyText(double company);
 // A value that goes into the connection settings text, one "NAME=VALUE" per line: a carriage return
 // or a line feed would start another setting.
 QString oneLine(const QString &option, const QString &value);
-
-// Records option=value, refusing an option that takes one value and is given again.
-QString takeOnce(QHash<QString, QString> &options, const QString &option, const QString &value);
 
 } // namespace cli

@@ -7,6 +7,8 @@
 // archived file. When anything changes, the manifest is removed first, the new files are renamed
 // into place (each complete and on disk before its rename), and the manifest is written last. A run
 // stopped at any point leaves either no manifest or one that lists exactly the files there.
+#include "argumentparser.h"
+#include "arguments.h"
 #include "command.h"
 #include "terminalline.h"
 
@@ -53,7 +55,36 @@
 
 namespace {
 
-const char *const Usage = "--db FILE --date DD/MM/YYYY --to FOLDER [--reports r08v8,r08v6,r10v11,r10v6]";
+cli::ArgumentParser archiveArguments()
+{
+    cli::ArgumentParser p(
+        QStringLiteral("archive"),
+        QStringLiteral(
+            "Arquiva os registros de um dia: os relatórios de cada linha de abate ativa como PDF/A "
+            "em PASTA/AAAA-MM-DD/, com o manifesto SHA256SUMS e um LEIAME.txt. Um relatório "
+            "cujas páginas não mudaram mantém o arquivo já arquivado."));
+    p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
+                QStringLiteral("O banco de dados da planta (o arquivo SQLite embutido)."), {},
+                cli::ArgumentParser::Required);
+    p.addOption(QStringLiteral("date"), QStringLiteral("DD/MM/AAAA"), QStringLiteral("A data de abate."), {},
+                cli::ArgumentParser::Required);
+    p.addOption(QStringLiteral("to"), QStringLiteral("PASTA"),
+                QStringLiteral("A pasta de arquivo; a pasta do dia é criada dentro dela."), {},
+                cli::ArgumentParser::Required);
+    p.addOption(
+        QStringLiteral("reports"), QStringLiteral("LISTA"),
+        QStringLiteral("Os relatórios a arquivar, separados por vírgula: r08v8, r08v6, r10v11, r10v6."),
+        QStringLiteral("r08v8,r10v11."));
+    p.addExitCode(cli::Ok, QStringLiteral("o dia foi arquivado."));
+    p.addExitCode(cli::Failure,
+                  QStringLiteral("outro erro (a pasta não pôde ser criada ou gravada, disco cheio, banco de "
+                                 "dados): a mensagem diz qual; a pasta ficou como estava."));
+    p.addExitCode(cli::BadArguments, QStringLiteral("argumentos inválidos: nada foi gravado."));
+    p.addExitCode(cli::NoData, QStringLiteral("nenhum relatório de nenhuma linha tem dados na data (o "
+                                              "LEIAME.txt diz isso)."));
+    return p;
+}
+
 const char *const DefaultUser = "ORVEN_APP";
 const QString Manifest = QStringLiteral("SHA256SUMS");
 const QString Readme = QStringLiteral("LEIAME.txt");
@@ -84,7 +115,7 @@ int fail(const QString &message, int code)
 {
     QTextStream(stderr) << "orven-reports archive: " << message << '\n';
     if (code == cli::BadArguments)
-        QTextStream(stderr) << "usage: orven-reports archive " << Usage << '\n';
+        QTextStream(stderr) << "uso: orven-reports archive " << archiveArguments().usage() << '\n';
     return code;
 }
 
@@ -221,30 +252,20 @@ struct Options
 
 QString parse(const QStringList &args, Options &o)
 {
-    QHash<QString, QString> values;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString arg = args.at(i);
-        if (!arg.startsWith(QLatin1String("--")))
-            return QStringLiteral("unexpected argument \"%1\"").arg(arg);
-        const QString name = arg.mid(2);
-        if (!QStringList{"db", "date", "to", "reports"}.contains(name))
-            return QStringLiteral("%1 is not an option of archive").arg(arg);
-        if (values.contains(name))
-            return QStringLiteral("%1 given twice").arg(arg);
-        if (i + 1 >= args.size())
-            return QStringLiteral("%1 needs a value").arg(arg);
-        values.insert(name, args.at(++i));
-    }
-    for (const QString &required : {QStringLiteral("db"), QStringLiteral("date"), QStringLiteral("to")}) {
-        if (values.value(required).isEmpty())
-            return QStringLiteral("--%1 is missing").arg(required);
-    }
+    cli::ArgumentParser parser = archiveArguments();
+    if (const QString error = parser.parse(args); !error.isEmpty())
+        return error;
+    const QHash<QString, QString> values = parser.options();
     o.database = values.value(QStringLiteral("db"));
+    // the path goes into the connection settings text whole, the working folder's name included
+    if (const QString error = cli::oneLine(QStringLiteral("--db"), QFileInfo(o.database).absoluteFilePath());
+        !error.isEmpty())
+        return error;
     if (!QFileInfo(o.database).isFile())
-        return QStringLiteral("%1 is not a database file").arg(o.database);
+        return QStringLiteral("%1 não é um arquivo de banco de dados").arg(o.database);
     o.date = QDate::fromString(values.value(QStringLiteral("date")), QStringLiteral("dd/MM/yyyy"));
     if (!o.date.isValid())
-        return QStringLiteral("--date takes DD/MM/YYYY, not \"%1\"")
+        return QStringLiteral("--date leva uma data DD/MM/AAAA, não \"%1\"")
             .arg(values.value(QStringLiteral("date")));
     o.folder = values.value(QStringLiteral("to"));
     const QString reports = values.value(QStringLiteral("reports"), QStringLiteral("r08v8,r10v11"));
@@ -253,12 +274,12 @@ QString parse(const QStringList &args, Options &o)
         if (report.isEmpty())
             continue;
         if (windowFactories().find(report) == windowFactories().end())
-            return QStringLiteral("unknown report \"%1\" in --reports").arg(report);
+            return QStringLiteral("relatório desconhecido \"%1\" em --reports").arg(report);
         if (!o.reports.contains(report))
             o.reports.append(report);
     }
     if (o.reports.isEmpty())
-        return QStringLiteral("--reports names no report");
+        return QStringLiteral("--reports não diz nenhum relatório");
     return {};
 }
 
@@ -499,8 +520,8 @@ private:
 
 int runArchive(const QStringList &args)
 {
-    if (args.contains(QStringLiteral("--help"))) {
-        QTextStream(stdout) << "usage: orven-reports archive " << Usage << '\n';
+    if (cli::ArgumentParser::wantsHelp(args)) {
+        QTextStream(stdout) << archiveArguments().help();
         return cli::Ok;
     }
     Options o;
@@ -549,6 +570,6 @@ int runArchive(const QStringList &args)
     return code;
 }
 
-const cli::CommandRegistrar registrar({"archive", Usage, runArchive});
+const cli::CommandRegistrar registrar({"archive", "arquiva os registros de um dia em PDF/A", runArchive});
 
 } // namespace

@@ -1,11 +1,12 @@
-// orven-reports demo-db FILE [--days N] [--heads-per-day N] [--seed N] [--force]
-#include "arguments.h"
+// orven-reports demo-db FILE [--days N] [--heads-per-day N] [--last-day DD/MM/YYYY] [--seed N] [--force]
+#include "argumentparser.h"
 #include "command.h"
 
 #include "db/error.h"
 #include "plantdb/demo/demogenerator.h"
 #include "plantdb/demo/demorolepassword.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,13 +16,44 @@
 
 namespace {
 
-const char *const Usage = "FILE [--days N] [--heads-per-day N] [--seed N] [--force]";
-
-int badArguments(const QString &message)
+cli::ArgumentParser demoDbArguments()
 {
-    QTextStream(stderr) << "orven-reports demo-db: " << message << '\n'
-                        << "usage: orven-reports demo-db " << Usage << '\n';
-    return cli::BadArguments;
+    cli::ArgumentParser p(
+        QStringLiteral("demo-db"),
+        QStringLiteral("Cria um banco de dados de demonstração da planta (empresas, linhas, câmaras, lotes, "
+                       "carcaças, meias-carcaças, leituras de pH e anomalias) e imprime o que ele tem e o "
+                       "último dia de abate (\"Último dia de abate: DD/MM/AAAA\"). O banco novo é feito ao "
+                       "lado e toma o nome de uma vez: um banco anterior fica como estava se algo falhar."));
+    p.addPositional(QStringLiteral("ARQUIVO"), QStringLiteral("O arquivo do banco de dados a criar."));
+    p.addOption(QStringLiteral("days"), QStringLiteral("N"),
+                QStringLiteral("Quantos dias de abate, até o último (número inteiro, no mínimo 1)."),
+                QStringLiteral("5."));
+    p.addOption(
+        QStringLiteral("heads-per-day"), QStringLiteral("N"),
+        QStringLiteral("Quantas cabeças abatidas por dia, somando as linhas (número inteiro, no mínimo "
+                       "1)."),
+        QStringLiteral("800."));
+    p.addOption(QStringLiteral("last-day"), QStringLiteral("DD/MM/AAAA"),
+                QStringLiteral("O último dia de abate."), QStringLiteral("a data de hoje (do computador)."));
+    p.addOption(
+        QStringLiteral("seed"), QStringLiteral("N"),
+        QStringLiteral("A semente dos números aleatórios (número inteiro, 0 ou mais): a mesma semente "
+                       "e o mesmo último dia dão os mesmos dados."),
+        QStringLiteral("1."));
+    p.addOption(QStringLiteral("force"), {}, QStringLiteral("Substitui ARQUIVO se ele já existe."),
+                QStringLiteral("um ARQUIVO que já existe é recusado (código 2)."),
+                cli::ArgumentParser::Switch);
+    p.addNote(QStringLiteral("A senha do papel da aplicação vem de ORVEN_ROLE_PASSWORD; sem ela, demo-db "
+                             "inventa uma e a deixa em ARQUIVO.env (legível só pelo dono), que as próximas "
+                             "execuções leem."));
+    p.addExitCode(cli::Ok, QStringLiteral("o banco foi criado."));
+    p.addExitCode(cli::Failure, QStringLiteral("o banco não pôde ser gravado (disco cheio, permissões): a "
+                                               "mensagem diz por quê; um banco anterior ficou como estava."));
+    p.addExitCode(
+        cli::BadArguments,
+        QStringLiteral("argumentos inválidos, ARQUIVO já existe sem --force, ou a senha do papel não "
+                       "combina: nada foi gravado."));
+    return p;
 }
 
 struct Arguments
@@ -32,59 +64,36 @@ struct Arguments
 };
 
 // Returns an error text, or an empty string when the arguments are good.
-QString parse(const QStringList &args, Arguments &out)
+QString parse(cli::ArgumentParser &parser, const QStringList &args, Arguments &out)
 {
-    QHash<QString, QString> given; // --days, --heads-per-day, --seed: once each
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
-            value = arg.section(QLatin1Char('='), 1);
-            arg = arg.section(QLatin1Char('='), 0, 0);
-            hasValue = true;
-        }
-        auto takeValue = [&]() -> bool {
-            if (hasValue)
-                return true;
-            if (i + 1 >= args.size())
-                return false;
-            value = args.at(++i);
-            return true;
-        };
-        if (arg == QLatin1String("--force")) {
-            if (hasValue)
-                return QStringLiteral("--force takes no value");
-            out.force = true;
-        } else if (arg == QLatin1String("--days") || arg == QLatin1String("--heads-per-day")) {
-            if (!takeValue())
-                return QStringLiteral("%1 needs a number").arg(arg);
-            if (const QString error = cli::takeOnce(given, arg.mid(2), value); !error.isEmpty())
-                return error;
-            bool ok = false;
-            const int n = value.toInt(&ok);
-            if (!ok || n < 1)
-                return QStringLiteral("%1 needs a whole number of at least 1, not \"%2\"").arg(arg, value);
-            (arg == QLatin1String("--days") ? out.options.days : out.options.headsPerDay) = n;
-        } else if (arg == QLatin1String("--seed")) {
-            if (!takeValue())
-                return QStringLiteral("--seed needs a number");
-            if (const QString error = cli::takeOnce(given, arg.mid(2), value); !error.isEmpty())
-                return error;
-            bool ok = false;
-            out.options.seed = value.toULongLong(&ok);
-            if (!ok)
-                return QStringLiteral("--seed needs a whole number of at least 0, not \"%1\"").arg(value);
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return QStringLiteral("unknown option \"%1\"").arg(arg);
-        } else if (out.file.isEmpty()) {
-            out.file = arg;
-        } else {
-            return QStringLiteral("only one database file, got \"%1\" and \"%2\"").arg(out.file, arg);
-        }
+    if (const QString error = parser.parse(args); !error.isEmpty())
+        return error;
+    out.file = parser.positionals().value(0);
+    out.force = parser.isSet(QStringLiteral("force"));
+    for (const QString &option : {QStringLiteral("days"), QStringLiteral("heads-per-day")}) {
+        if (!parser.isSet(option))
+            continue;
+        bool ok = false;
+        const int n = parser.value(option).toInt(&ok);
+        if (!ok || n < 1)
+            return QStringLiteral("--%1 leva um número inteiro de no mínimo 1, não \"%2\"")
+                .arg(option, parser.value(option));
+        (option == QLatin1String("days") ? out.options.days : out.options.headsPerDay) = n;
     }
-    if (out.file.isEmpty())
-        return QStringLiteral("the database file is missing");
+    if (parser.isSet(QStringLiteral("last-day"))) {
+        out.options.lastDay =
+            QDate::fromString(parser.value(QStringLiteral("last-day")), QStringLiteral("dd/MM/yyyy"));
+        if (!out.options.lastDay.isValid())
+            return QStringLiteral("--last-day leva uma data DD/MM/AAAA, não \"%1\"")
+                .arg(parser.value(QStringLiteral("last-day")));
+    }
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        out.options.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
+        if (!ok)
+            return QStringLiteral("--seed leva um número inteiro de 0 para cima, não \"%1\"")
+                .arg(parser.value(QStringLiteral("seed")));
+    }
     return {};
 }
 
@@ -139,8 +148,8 @@ void removeLeftovers(const QString &target)
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString path = dir.filePath(name);
         if (plantdb::DemoRolePassword::isLeftoverOf(target, path) && QFile::remove(path))
-            QTextStream(stderr) << "orven-reports demo-db: removed " << path
-                                << ", left by an interrupted run.\n";
+            QTextStream(stderr) << "orven-reports demo-db: apagado " << path
+                                << ", deixado por uma execução interrompida.\n";
     }
 }
 
@@ -159,34 +168,41 @@ void printSummary(const QString &file, const plantdb::DemoGenerator::Summary &s)
 {
     const QString format = QStringLiteral("dd/MM/yyyy");
     QTextStream out(stdout);
-    out << "Demo plant database " << QDir::toNativeSeparators(file) << '\n';
+    out << "Banco de demonstração da planta " << QDir::toNativeSeparators(file) << '\n';
     auto row = [&out](const char *name, int value) {
-        out << "  " << QString::fromLatin1(name).leftJustified(11) << value << '\n';
+        out << "  " << QString::fromUtf8(name).leftJustified(16) << value << '\n';
     };
-    row("companies", s.companies);
-    row("lines", s.lines);
-    row("chambers", s.chambers);
-    row("days", s.days);
-    row("lots", s.lots);
-    row("carcasses", s.carcasses);
-    row("sides", s.sides);
-    row("readings", s.readings);
-    row("anomalies", s.anomalies);
-    out << "Last slaughter day: " << s.lastDay.toString(format) << '\n';
+    row("empresas", s.companies);
+    row("linhas", s.lines);
+    row("câmaras", s.chambers);
+    row("dias de abate", s.days);
+    row("lotes", s.lots);
+    row("carcaças", s.carcasses);
+    row("meias-carcaças", s.sides);
+    row("leituras de pH", s.readings);
+    row("anomalias", s.anomalies);
+    // scripts read this line: "Último dia de abate: DD/MM/AAAA"
+    out << "Último dia de abate: " << s.lastDay.toString(format) << '\n';
 }
 
 int runDemoDb(const QStringList &args)
 {
+    cli::ArgumentParser parser = demoDbArguments();
+    if (cli::ArgumentParser::wantsHelp(args)) {
+        QTextStream(stdout) << parser.help();
+        return cli::Ok;
+    }
     Arguments a;
-    if (const QString error = parse(args, a); !error.isEmpty())
-        return badArguments(error);
+    if (const QString error = parse(parser, args, a); !error.isEmpty())
+        return parser.badArguments(error);
+    const auto badArguments = [&parser](const QString &message) { return parser.badArguments(message); };
 
     const QString setting = qEnvironmentVariable(plantdb::DemoRolePassword::SettingName);
     const QFileInfo target(a.file);
     if (target.exists() && !a.force)
-        return badArguments(QStringLiteral("%1 already exists; use --force to replace it").arg(a.file));
+        return badArguments(QStringLiteral("%1 já existe; use --force para substituí-lo").arg(a.file));
     if (target.exists() && !target.isFile())
-        return badArguments(QStringLiteral("%1 exists and is not a file").arg(a.file));
+        return badArguments(QStringLiteral("%1 existe e não é um arquivo").arg(a.file));
     const QString targetPath = target.absoluteFilePath();
     const QString envFile = plantdb::DemoRolePassword::envFilePath(targetPath);
     const bool replacing = target.exists();
@@ -207,17 +223,17 @@ int runDemoDb(const QStringList &args)
         plantdb::DemoGenerator::checkOptions(a.options);
     } catch (const db::Error &e) {
         if (!setting.isEmpty() && !plantdb::DemoRolePassword::isWellFormed(setting))
-            return badArguments(QStringLiteral("%1 is set but is not a valid role password: %2")
+            return badArguments(QStringLiteral("%1 está definida mas não é uma senha de papel válida: %2")
                                     .arg(QLatin1String(plantdb::DemoRolePassword::SettingName), e.message()));
         return badArguments(e.message());
     }
     if (replacing && generated)
-        return badArguments(QStringLiteral("%1 exists and its role password is not in %2: set %3 to the "
-                                           "password the new database is to have, or remove %1 first")
+        return badArguments(QStringLiteral("%1 existe e a senha do papel dele não está em %2: defina %3 com "
+                                           "a senha que o banco novo deve ter, ou apague %1 antes")
                                 .arg(a.file, envFile, QLatin1String(plantdb::DemoRolePassword::SettingName)));
     if (replacing && !kept.isEmpty() && kept != setting && !setting.isEmpty())
-        return badArguments(QStringLiteral("%2 holds the role password of %1 and %3 is another one: unset %3 "
-                                           "to keep that password, or remove %2 first")
+        return badArguments(QStringLiteral("%2 tem a senha do papel de %1 e %3 é outra: tire %3 para manter "
+                                           "essa senha, ou apague %2 antes")
                                 .arg(a.file, envFile, QLatin1String(plantdb::DemoRolePassword::SettingName)));
 
     removeLeftovers(targetPath);
@@ -239,11 +255,11 @@ int runDemoDb(const QStringList &args)
             envStaging.clear();
             envWritten = true;
         } else if (!setting.isEmpty() && kept.isEmpty() && isPlainFile(envFile) && QFile::remove(envFile)) {
-            QTextStream(stderr) << "orven-reports demo-db: removed " << envFile
-                                << ", which held no usable role password.\n";
+            QTextStream(stderr) << "orven-reports demo-db: apagado " << envFile
+                                << ", que não tinha uma senha de papel utilizável.\n";
         } else if (!setting.isEmpty() && !kept.isEmpty() && kept != setting && QFile::remove(envFile)) {
-            QTextStream(stderr) << "orven-reports demo-db: removed " << envFile
-                                << ", which held another role password and no database.\n";
+            QTextStream(stderr) << "orven-reports demo-db: apagado " << envFile
+                                << ", que tinha outra senha de papel e nenhum banco.\n";
         }
         try {
             // One atomic step replaces the old file: there is never a moment without a database.
@@ -256,11 +272,11 @@ int runDemoDb(const QStringList &args)
 
         if (generated) {
             QTextStream(stderr) << "orven-reports demo-db: " << plantdb::DemoRolePassword::SettingName
-                                << " is not set; a new role password was written to " << envFile
-                                << " (readable by you only). Set it from there before using the database.\n";
+                                << " não está definida; uma senha de papel nova foi gravada em " << envFile
+                                << " (legível só por você). Defina-a a partir dele antes de usar o banco.\n";
         } else if (setting.isEmpty()) {
             QTextStream(stderr) << "orven-reports demo-db: " << plantdb::DemoRolePassword::SettingName
-                                << " is not set; the new database keeps the role password in " << envFile
+                                << " não está definida; o banco novo mantém a senha de papel de " << envFile
                                 << ".\n";
         }
         printSummary(a.file, plantdb::DemoGenerator::summarize(a.file));
@@ -276,6 +292,7 @@ int runDemoDb(const QStringList &args)
     return cli::Ok;
 }
 
-const cli::CommandRegistrar registrar({"demo-db", Usage, runDemoDb});
+const cli::CommandRegistrar registrar({"demo-db", "cria um banco de dados de demonstração da planta",
+                                       runDemoDb});
 
 } // namespace

@@ -1,7 +1,9 @@
-// orven-reports render --db FILE --report NAME --out FILE.pdf|FILE.png|FILE.json [options]: drives a
-// report window offscreen and writes what its print path writes.
+// orven-reports render --db FILE --report NAME --out FILE.pdf|FILE.png|FILE.json|FILE.xlsx [options]:
+// drives a report window offscreen and writes what its print path writes.
+#include "argumentparser.h"
 #include "arguments.h"
 #include "command.h"
+#include "companycheck.h"
 #include "terminalline.h"
 
 #include "db/dataset.h"
@@ -38,13 +40,77 @@
 
 namespace {
 
-const char *const Usage =
-    "--db FILE --report r08v8|r08v6|r10v11|r10v6 --out FILE.pdf|FILE.png|FILE.json|FILE.xlsx [--pdfa] "
-    "[--company N] [--line ID] "
-    "[--date DD/MM/YYYY] "
-    "[--destinos A,B] [--lotes 1,2] [--camaras 3,4]\n"
-    "  r08v8, r08v6:  [--conforme-para yes|no] [--assinaturas yes|no]\n"
-    "  r10v11, r10v6: [--situacao conforme|nao-conforme|todas]";
+// Every option of every report, with what it means and what happens without it; render --help prints
+// it and every argument error points to it.
+cli::ArgumentParser renderArguments()
+{
+    cli::ArgumentParser p(
+        QStringLiteral("render"),
+        QStringLiteral("Gera um relatório pelas mesmas janelas que o usuário abre, sem tela, e grava o que "
+                       "a impressão delas grava."));
+    p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
+                QStringLiteral("O banco de dados da planta (o arquivo SQLite embutido, como o que demo-db "
+                               "cria)."),
+                {}, cli::ArgumentParser::Required);
+    p.addOption(
+        QStringLiteral("report"), QStringLiteral("RELATÓRIO"),
+        QStringLiteral("O relatório: r08v8 ou r08v6 (Mapeamento de Câmaras de Resfriamento, versões 8 "
+                       "e 6), r10v11 ou r10v6 (Registro de pH das meias-carcaças, versões 11 e 6)."),
+        {}, cli::ArgumentParser::Required);
+    p.addOption(
+        QStringLiteral("out"), QStringLiteral("ARQUIVO"),
+        QStringLiteral("Onde gravar, pela extensão: .pdf (o relatório impresso), .png (uma imagem por "
+                       "página, na pasta ARQUIVO sem a extensão: NOME-1.png, NOME-2.png, ...), .json "
+                       "(as páginas descritas em JSON) ou .xlsx (as linhas e os totais em planilha). "
+                       "Um link, uma FIFO, um dispositivo ou o próprio banco de dados são recusados."),
+        {}, cli::ArgumentParser::Required);
+    p.addOption(QStringLiteral("pdfa"), {},
+                QStringLiteral("Grava PDF/A-1b, para arquivo (só com --out .pdf)."),
+                QStringLiteral("PDF comum."), cli::ArgumentParser::Switch);
+    p.addOption(QStringLiteral("company"), QStringLiteral("N"),
+                QStringLiteral("A empresa da sessão (CODIGO_EMPRESA, de -9999 a 9999, com \".\" antes das "
+                               "decimais); uma empresa que o banco não tem é recusada. Com ela, as linhas "
+                               "dessa empresa vêm primeiro na lista."),
+                QStringLiteral("a sessão trabalha para a empresa da linha escolhida, cujo logotipo vai no "
+                               "cabeçalho das páginas."));
+    p.addOption(
+        QStringLiteral("line"), QStringLiteral("ID"),
+        QStringLiteral("A linha de produção (ID_LINHA_PRODUCAO), como escolhê-la na janela: a data de "
+                       "emissão e o modo de contagem da empresa da linha são lidos de novo."),
+        QStringLiteral("a primeira linha da lista da janela (as linhas de abate ativas, as da "
+                       "empresa da sessão primeiro, em ordem de descrição)."));
+    p.addOption(QStringLiteral("date"), QStringLiteral("DD/MM/AAAA"), QStringLiteral("A data de abate."),
+                QStringLiteral("a data de hoje (do computador), como a janela abre; num dia sem abate o "
+                               "relatório não tem dados (código 3) e nada é gravado."));
+    p.addOption(QStringLiteral("destinos"), QStringLiteral("A,B"),
+                QStringLiteral("Só esses destinos de abate (siglas separadas por vírgula)."),
+                QStringLiteral("todos os destinos."));
+    p.addOption(QStringLiteral("lotes"), QStringLiteral("1,2"),
+                QStringLiteral("Só esses lotes (números inteiros separados por vírgula)."),
+                QStringLiteral("todos os lotes."));
+    p.addOption(QStringLiteral("camaras"), QStringLiteral("3,4"),
+                QStringLiteral("Só essas câmaras (números inteiros separados por vírgula)."),
+                QStringLiteral("todas as câmaras."));
+    p.addOption(QStringLiteral("conforme-para"), QStringLiteral("yes|no"),
+                QStringLiteral("Só r08v8 e r08v6: \"Exibir Conforme Para\" marcado (yes) ou não (no)."),
+                QStringLiteral("yes, como a janela abre."));
+    p.addOption(QStringLiteral("assinaturas"), QStringLiteral("yes|no"),
+                QStringLiteral("Só r08v8 e r08v6: \"Exibir Assinaturas\" marcado (yes) ou não (no)."),
+                QStringLiteral("no, como a janela abre."));
+    p.addOption(QStringLiteral("situacao"), QStringLiteral("conforme|nao-conforme|todas"),
+                QStringLiteral("Só r10v11 e r10v6: a \"Situação\" das meias-carcaças que entram."),
+                QStringLiteral("todas, como a janela abre."));
+    p.addExitCode(cli::Ok, QStringLiteral("o relatório foi gravado em --out."));
+    p.addExitCode(cli::Failure, QStringLiteral("outro erro (banco de dados, gravação do arquivo): a mensagem "
+                                               "diz qual."));
+    p.addExitCode(cli::BadArguments,
+                  QStringLiteral("argumentos inválidos (opção desconhecida ou repetida, valor mal formado, "
+                                 "empresa ou linha que o banco não tem, saída recusada): nada foi gravado."));
+    p.addExitCode(cli::NoData, QStringLiteral("o relatório não tem dados nessa data e com esses filtros "
+                                              "(\"Nenhum Mapeamento Encontrado Nesta Data!\"): nada foi "
+                                              "gravado."));
+    return p;
+}
 
 const char *const DefaultUser = "ORVEN_APP";
 
@@ -66,7 +132,7 @@ bool yesNo(const QString &option, const QString &value)
         return true;
     if (value == QLatin1String("no"))
         return false;
-    throw db::Error(QStringLiteral("--%1 takes yes or no, not \"%2\"").arg(option, value));
+    throw db::Error(QStringLiteral("--%1 leva yes ou no, não \"%2\"").arg(option, value));
 }
 
 QString boxText(const QString &commaList)
@@ -85,15 +151,16 @@ void applyPanel(FilterPanel &panel, const Options &o)
         bool ok = false;
         const qlonglong id = o.value(QStringLiteral("line")).toLongLong(&ok);
         if (!ok || !panel.selectLine(QVariant(id)))
-            throw db::Error(
-                QStringLiteral("--line %1 is not a production line of the list").arg(o.value("line")));
+            throw db::Error(QStringLiteral("--line %1 não é uma linha de produção da lista da janela")
+                                .arg(o.value("line")));
         // as when the user picks the line: its company's parameters are read again
         library::EventHandler::run(&panel, [&panel] { panel.DBLookupComboBoxLinhaCloseUp(); });
     }
     if (o.contains(QStringLiteral("date"))) {
         const QDate date = QDate::fromString(o.value(QStringLiteral("date")), QStringLiteral("dd/MM/yyyy"));
         if (!date.isValid())
-            throw db::Error(QStringLiteral("--date takes DD/MM/YYYY, not \"%1\"").arg(o.value("date")));
+            throw db::Error(
+                QStringLiteral("--date leva uma data DD/MM/AAAA, não \"%1\"").arg(o.value("date")));
         panel.setSlaughterDate(date);
     }
     panel.edtDestinos->setPlainText(boxText(o.value(QStringLiteral("destinos"))));
@@ -128,7 +195,7 @@ Renderer phRegister(std::function<std::unique_ptr<TCF_Print_Form7>()> create)
                     const qsizetype index = items.indexOf(o.value(QStringLiteral("situacao")));
                     if (index < 0)
                         throw db::Error(
-                            QStringLiteral("--situacao takes conforme, nao-conforme or todas, not \"%1\"")
+                            QStringLiteral("--situacao leva conforme, nao-conforme ou todas, não \"%1\"")
                                 .arg(o.value(QStringLiteral("situacao"))));
                     w.setRgSituacaoItemIndex(int(index));
                 }
@@ -170,7 +237,7 @@ public:
     {
         if (m_clock.elapsed() < 1000)
             return;
-        m_line.show("\rorven-reports render: " + QByteArray::number(done) + " pages laid out");
+        m_line.show("\rorven-reports render: " + QByteArray::number(done) + " páginas montadas");
     }
     void done() { m_line.done(); }
 
@@ -178,13 +245,6 @@ private:
     cli::TerminalLine m_line;
     QElapsedTimer m_clock;
 };
-
-int badArguments(const QString &message)
-{
-    QTextStream(stderr) << "orven-reports render: " << message << '\n'
-                        << "usage: orven-reports render " << Usage << '\n';
-    return cli::BadArguments;
-}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -209,14 +269,17 @@ QString outputProblem(const QString &out, const QString &database)
         }
         atStake = pages.filesAtStake();
     } else if (info.isSymLink()) {
-        return QStringLiteral("--out %1 is a link; give the file itself, or another name").arg(out);
+        return QStringLiteral("--out %1 é um link; dê o próprio arquivo ou outro nome").arg(out);
     } else if (info.exists() && !info.isFile()) {
-        return QStringLiteral("--out %1 is not a regular file (a folder, FIFO or device); give a file name")
+        return QStringLiteral(
+                   "--out %1 não é um arquivo comum (é uma pasta, FIFO ou dispositivo); dê um nome de "
+                   "arquivo")
             .arg(out);
     }
     for (const QString &file : atStake) {
         if (sameFile(file, database))
-            return QStringLiteral("--out %1 would overwrite the database %2: choose another output file")
+            return QStringLiteral(
+                       "--out %1 gravaria por cima do banco de dados %2: escolha outro arquivo de saída")
                 .arg(out, database);
     }
     return {};
@@ -230,47 +293,34 @@ QString wholeNumbers(const QString &option, const QString &commaList)
         try {
             staging::lineToInteger(item);
         } catch (const db::Error &) {
-            return QStringLiteral("--%1 takes whole numbers separated by commas, not \"%2\"")
+            return QStringLiteral("--%1 leva números inteiros separados por vírgula, não \"%2\"")
                 .arg(option, item);
         }
     }
     return {};
 }
 
-QString parse(const QStringList &args, Options &out)
+QString parse(cli::ArgumentParser &parser, const QStringList &args, Options &out)
 {
     static const QStringList common{"db",   "report",   "out",   "company", "line",
                                     "date", "destinos", "lotes", "camaras", "pdfa"};
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString arg = args.at(i);
-        if (!arg.startsWith(QLatin1String("--")))
-            return QStringLiteral("unexpected argument \"%1\"").arg(arg);
-        if (arg == QLatin1String("--pdfa")) { // a switch: takes no value
-            out.insert(QStringLiteral("pdfa"), QStringLiteral("yes"));
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return QStringLiteral("%1 needs a value").arg(arg);
-        if (const QString error = cli::takeOnce(out, arg.mid(2), args.at(++i)); !error.isEmpty())
-            return error;
-    }
-    for (const QString &required : {QStringLiteral("db"), QStringLiteral("report"), QStringLiteral("out")}) {
-        if (out.value(required).isEmpty())
-            return QStringLiteral("--%1 is missing").arg(required);
-    }
+    if (const QString error = parser.parse(args); !error.isEmpty())
+        return error;
+    out = parser.options();
     const auto renderer = renderers().constFind(out.value(QStringLiteral("report")));
     if (renderer == renderers().constEnd())
-        return QStringLiteral("unknown report \"%1\"").arg(out.value(QStringLiteral("report")));
+        return QStringLiteral("relatório desconhecido \"%1\": --report leva r08v8, r08v6, r10v11 ou r10v6")
+            .arg(out.value(QStringLiteral("report")));
     for (auto it = out.cbegin(); it != out.cend(); ++it) {
         if (!common.contains(it.key()) && !renderer->options.contains(it.key()))
-            return QStringLiteral("--%1 is not an option of %2").arg(it.key(), renderer.key());
+            return QStringLiteral("--%1 não é uma opção do relatório %2").arg(it.key(), renderer.key());
     }
     const QString suffix = QFileInfo(out.value(QStringLiteral("out"))).suffix().toLower();
     if (suffix != QLatin1String("pdf") && suffix != QLatin1String("png") && suffix != QLatin1String("json") &&
         suffix != QLatin1String("xlsx"))
-        return QStringLiteral("--out must end in .pdf, .png, .json or .xlsx");
+        return QStringLiteral("--out precisa terminar em .pdf, .png, .json ou .xlsx");
     if (out.contains(QStringLiteral("pdfa")) && suffix != QLatin1String("pdf"))
-        return QStringLiteral("--pdfa needs --out FILE.pdf");
+        return QStringLiteral("--pdfa só vale com --out ARQUIVO.pdf");
     if (const QString error = cli::oneLine(QStringLiteral("--db"),
                                            QFileInfo(out.value(QStringLiteral("db"))).absoluteFilePath());
         !error.isEmpty())
@@ -288,23 +338,23 @@ QString parse(const QStringList &args, Options &out)
             return error;
     }
     if (!QFileInfo(out.value(QStringLiteral("db"))).isFile())
-        return QStringLiteral("%1 is not a database file").arg(out.value(QStringLiteral("db")));
+        return QStringLiteral("%1 não é um arquivo de banco de dados").arg(out.value(QStringLiteral("db")));
     return outputProblem(out.value(QStringLiteral("out")), out.value(QStringLiteral("db")));
 }
 
 int runRender(const QStringList &args)
 {
-    if (args.contains(QStringLiteral("--help"))) {
+    cli::ArgumentParser parser = renderArguments();
+    if (cli::ArgumentParser::wantsHelp(args)) {
         // The last line lists every report the command renders; the test run's Oracle check reads it.
         QStringList reports = renderers().keys();
         reports.sort();
-        QTextStream(stdout) << "usage: orven-reports render " << Usage << '\n'
-                            << "reports: " << reports.join(QLatin1Char(' ')) << '\n';
+        QTextStream(stdout) << parser.help() << "relatórios: " << reports.join(QLatin1Char(' ')) << '\n';
         return cli::Ok;
     }
     Options o;
-    if (const QString error = parse(args, o); !error.isEmpty())
-        return badArguments(error);
+    if (const QString error = parse(parser, args, o); !error.isEmpty())
+        return parser.badArguments(error);
     const Renderer &renderer = renderers()[o.value(QStringLiteral("report"))];
 
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -328,6 +378,14 @@ int runRender(const QStringList &args)
         if (o.contains(QStringLiteral("company")))
             settings += QStringLiteral("\r\nDEFAULT COMPANY=") + o.value(QStringLiteral("company"));
         library::Library::syncConnection(settings);
+        if (o.contains(QStringLiteral("company"))) {
+            if (const QString error = cli::unknownCompany(o.value(QStringLiteral("company")).toDouble());
+                !error.isEmpty()) {
+                library::Library::exit();
+                library::Messages::setSink(previous);
+                return parser.badArguments(error);
+            }
+        }
         std::unique_ptr<TCF_Print_Form7> window = renderer.create();
         window->show(); // the window's show handler preselects line and date
         if (failed) {
@@ -369,6 +427,7 @@ int runRender(const QStringList &args)
     return code;
 }
 
-const cli::CommandRegistrar registrar({"render", Usage, runRender});
+const cli::CommandRegistrar registrar({"render", "gera um relatório (PDF, PDF/A, PNG, JSON ou planilha)",
+                                       runRender});
 
 } // namespace

@@ -1,7 +1,9 @@
 // orven-reports sql --db FILE [--company N] [--user NAME] [--bind NAME=VALUE ...] [--bind-text NAME=VALUE
 // ...] "STATEMENT"
+#include "argumentparser.h"
 #include "arguments.h"
 #include "command.h"
+#include "companycheck.h"
 
 #include "db/error.h"
 #include "db/queryresult.h"
@@ -20,8 +22,46 @@
 
 namespace {
 
-const char *const Usage = "--db FILE [--company N] [--user NAME] [--bind NAME=VALUE ...] [--bind-text "
-                          "NAME=VALUE ...] \"STATEMENT\"";
+cli::ArgumentParser sqlArguments()
+{
+    cli::ArgumentParser p(
+        QStringLiteral("sql"),
+        QStringLiteral(
+            "Conecta ao banco de dados da planta como a biblioteca conecta (o script de sessão "
+            "roda: papel da aplicação, parâmetros de formato, empresa), roda um comando SQL no "
+            "dialeto Oracle e imprime uma linha de cabeçalho com os nomes das colunas e uma linha "
+            "por registro, separadas por tabulação (NULL fica vazio, datas dd/mm/aaaa hh:mm:ss)."));
+    p.addPositional(
+        QStringLiteral("\"COMANDO\""),
+        QStringLiteral("O comando SQL, entre aspas como um argumento só; pode ter várias linhas."),
+        cli::ArgumentParser::Required | cli::ArgumentParser::MultiLine);
+    p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
+                QStringLiteral("O banco de dados da planta (o arquivo SQLite embutido)."), {},
+                cli::ArgumentParser::Required);
+    p.addOption(QStringLiteral("company"), QStringLiteral("N"),
+                QStringLiteral("A empresa da sessão (CODIGO_EMPRESA, de -9999 a 9999, com \".\" antes das "
+                               "decimais); uma empresa que o banco não tem é recusada."),
+                QStringLiteral("a empresa 0, como num DEFAULT COMPANY vazio."));
+    p.addOption(QStringLiteral("user"), QStringLiteral("NOME"),
+                QStringLiteral("O usuário do banco de dados."),
+                QStringLiteral("ORVEN_APP, o usuário a quem o banco de demonstração dá as empresas."));
+    p.addOption(
+        QStringLiteral("bind"), QStringLiteral("NOME=VALOR"),
+        QStringLiteral("Liga o parâmetro :NOME do comando a VALOR: números inteiros, decimais (2.5) e "
+                       "datas (dd/mm/aaaa, ou dd/mm/aaaa hh:mm:ss) com o seu tipo, o resto como "
+                       "texto."),
+        QStringLiteral("o comando não tem parâmetros."), cli::ArgumentParser::Repeatable);
+    p.addOption(QStringLiteral("bind-text"), QStringLiteral("NOME=VALOR"),
+                QStringLiteral("Liga o parâmetro :NOME a VALOR sempre como texto."),
+                QStringLiteral("o comando não tem parâmetros."), cli::ArgumentParser::Repeatable);
+    p.addExitCode(cli::Ok, QStringLiteral("o comando rodou; o resultado está na saída."));
+    p.addExitCode(cli::Failure,
+                  QStringLiteral("o banco de dados recusou a conexão ou o comando: a mensagem diz por quê."));
+    p.addExitCode(cli::BadArguments,
+                  QStringLiteral("argumentos inválidos (opção desconhecida ou repetida, valor mal formado, "
+                                 "empresa que o banco não tem): o comando não rodou."));
+    return p;
+}
 
 // The user the demo plant database grants its companies to.
 const char *const DefaultUser = "ORVEN_APP";
@@ -42,13 +82,6 @@ struct Arguments
     QString statement;
 };
 
-int badArguments(const QString &message)
-{
-    QTextStream(stderr) << "orven-reports sql: " << message << '\n'
-                        << "usage: orven-reports sql " << Usage << '\n';
-    return cli::BadArguments;
-}
-
 QString parseBinding(const QString &option, const QString &spec, bool text, QList<Binding> &out)
 {
     const qsizetype eq = spec.indexOf(QLatin1Char('='));
@@ -57,49 +90,30 @@ QString parseBinding(const QString &option, const QString &spec, bool text, QLis
         name.remove(0, 1);
     static const QRegularExpression validName(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
     if (!validName.match(name).hasMatch())
-        return QStringLiteral("%1 needs NAME=VALUE with a parameter name, not \"%2\"").arg(option, spec);
+        return QStringLiteral("%1 leva NOME=VALOR, com o nome de um parâmetro, não \"%2\"").arg(option, spec);
     out.append(Binding{name, spec.mid(eq + 1), text});
     return {};
 }
 
 // Returns an error text, or an empty string when the arguments are good.
-QString parse(const QStringList &args, Arguments &out)
+QString parse(cli::ArgumentParser &parser, const QStringList &args, Arguments &out)
 {
-    bool haveStatement = false;
-    QHash<QString, QString> single; // --db, --company, --user: once each
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString arg = args.at(i);
-        const bool takesValue = arg == QLatin1String("--db") || arg == QLatin1String("--company") ||
-                                arg == QLatin1String("--user") || arg == QLatin1String("--bind") ||
-                                arg == QLatin1String("--bind-text");
-        if (takesValue) {
-            if (i + 1 >= args.size())
-                return QStringLiteral("%1 needs a value").arg(arg);
-            const QString value = args.at(++i);
-            if (arg == QLatin1String("--bind") || arg == QLatin1String("--bind-text")) {
-                if (const QString error =
-                        parseBinding(arg, value, arg == QLatin1String("--bind-text"), out.bindings);
-                    !error.isEmpty())
-                    return error;
-            } else if (const QString error = cli::takeOnce(single, arg.mid(2), value); !error.isEmpty()) {
+    if (const QString error = parser.parse(args); !error.isEmpty())
+        return error;
+    for (const QString &option : {QStringLiteral("bind"), QStringLiteral("bind-text")}) {
+        for (const QString &value : parser.values(option)) {
+            if (const QString error = parseBinding(QStringLiteral("--") + option, value,
+                                                   option == QLatin1String("bind-text"), out.bindings);
+                !error.isEmpty())
                 return error;
-            }
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            return QStringLiteral("unknown option \"%1\"").arg(arg);
-        } else if (!haveStatement) {
-            out.statement = arg;
-            haveStatement = true;
-        } else {
-            return QStringLiteral("only one statement, and it must be quoted as one argument");
         }
     }
-    out.file = single.value(QStringLiteral("db"));
-    out.company = single.value(QStringLiteral("company"));
-    out.user = single.value(QStringLiteral("user"), out.user);
-    if (out.file.isEmpty())
-        return QStringLiteral("--db FILE is missing");
+    out.file = parser.value(QStringLiteral("db"));
+    out.company = parser.value(QStringLiteral("company"));
+    out.user = parser.value(QStringLiteral("user"), out.user);
+    out.statement = parser.positionals().value(0);
     if (out.statement.trimmed().isEmpty())
-        return QStringLiteral("the statement is missing");
+        return QStringLiteral("o comando SQL está vazio");
     if (!out.company.isEmpty()) {
         double company = 0;
         if (const QString error = cli::parseCompany(QStringLiteral("--company"), out.company, company);
@@ -191,11 +205,16 @@ void print(const db::QueryResult &result)
 
 int runSql(const QStringList &args)
 {
+    cli::ArgumentParser parser = sqlArguments();
+    if (cli::ArgumentParser::wantsHelp(args)) {
+        QTextStream(stdout) << parser.help();
+        return cli::Ok;
+    }
     Arguments a;
-    if (const QString error = parse(args, a); !error.isEmpty())
-        return badArguments(error);
+    if (const QString error = parse(parser, args, a); !error.isEmpty())
+        return parser.badArguments(error);
     if (!QFileInfo(a.file).isFile())
-        return badArguments(QStringLiteral("%1 is not a database file").arg(a.file));
+        return parser.badArguments(QStringLiteral("%1 não é um arquivo de banco de dados").arg(a.file));
 
     const library::Messages::Sink previous = library::Messages::setSink(
         [](const library::Messages::Message &m) { QTextStream(stderr) << m.text << '\n'; });
@@ -206,6 +225,13 @@ int runSql(const QStringList &args)
         if (!a.company.isEmpty())
             settings += QStringLiteral("\r\nDEFAULT COMPANY=") + a.company;
         library::Library::syncConnection(settings);
+        if (!a.company.isEmpty()) {
+            if (const QString error = cli::unknownCompany(a.company.toDouble()); !error.isEmpty()) {
+                library::Library::exit();
+                library::Messages::setSink(previous);
+                return parser.badArguments(error);
+            }
+        }
         db::TempQuery query(Global_Library->DBXConnection);
         query.setSql(a.statement);
         for (const Binding &b : a.bindings)
@@ -220,6 +246,6 @@ int runSql(const QStringList &args)
     return code;
 }
 
-const cli::CommandRegistrar registrar({"sql", Usage, runSql});
+const cli::CommandRegistrar registrar({"sql", "roda um comando SQL no banco de dados da planta", runSql});
 
 } // namespace

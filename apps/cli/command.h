@@ -5,7 +5,7 @@
 
 namespace cli {
 
-// Exit codes of orven-reports.
+// Exit codes of orven-reports, the same in every command.
 enum ExitCode
 {
     Ok = 0,
@@ -14,11 +14,12 @@ enum ExitCode
     NoData = 3
 };
 
-// One subcommand: gets its own arguments (after the subcommand's name), returns an exit code.
+// One subcommand: gets its own arguments (after the subcommand's name), returns an exit code. It
+// answers --help itself, from its ArgumentParser.
 struct Command
 {
     const char *name;
-    const char *usage;
+    const char *summary; // one line for the list of commands
     std::function<int(const QStringList &)> run;
 };
 

@@ -1,6 +1,8 @@
 #include "command.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTextStream>
 #include <cstdio>
 
@@ -27,10 +29,47 @@ const QList<Command> &commands()
 static void printUsage(FILE *stream)
 {
     QTextStream out(stream);
-    out << "usage: orven-reports COMMAND [ARGS...]\n";
+    out << "uso: orven-reports COMANDO [ARGUMENTOS...]\n\n"
+           "Os relatórios do frigorífico (R08, mapeamento de câmaras de resfriamento; R10, registro de pH) "
+           "pela linha\nde comando, sem tela. Comandos:\n";
     for (const auto &c : cli::commands())
-        out << "  orven-reports " << c.name << ' ' << c.usage << '\n';
-    out << "  orven-reports COMMAND --help\n";
+        out << "  " << QString::fromLatin1(c.name).leftJustified(10) << QString::fromUtf8(c.summary) << '\n';
+    out << "\n"
+           "  orven-reports COMANDO --help   o que cada opção do comando quer dizer, seu padrão e os códigos "
+           "de saída\n"
+           "  orven-reports --version        a versão e as do Qt e do SQLite em uso\n"
+           "\n"
+           "Códigos de saída, os mesmos em todos os comandos: 0 feito; 1 erro (a mensagem diz qual); 2 "
+           "argumentos\ninválidos, nada foi feito; 3 sem dados na data (render, archive).\n";
+}
+
+// The SQLite the Qt driver runs the embedded database with: asked from an in-memory database, since
+// the driver may link it in (Windows) or load the system's library (Debian).
+static QString sqliteVersion()
+{
+    QString version = QStringLiteral("(não encontrado: o driver QSQLITE do Qt não abriu)");
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orven-version"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT sqlite_version()")) && query.next())
+                version = query.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("orven-version"));
+    return version;
+}
+
+// "orven-reports 0.1", then the Qt and SQLite the program runs with (the libraries loaded, which
+// may be newer than the ones it was built with).
+static void printVersion()
+{
+    QTextStream(stdout) << "orven-reports " << ORVEN_VERSION << '\n'
+                        << "Qt " << qVersion() << " (compilado com " << QT_VERSION_STR << ")\n"
+                        << "SQLite " << sqliteVersion() << '\n';
 }
 
 // Qt's platform plug-ins talk on a headless run ("QStandardPaths: XDG_RUNTIME_DIR not set", "This
@@ -84,17 +123,15 @@ int main(int argc, char **argv)
         printUsage(stdout);
         return cli::Ok;
     }
-    for (const auto &c : cli::commands()) {
-        if (name != QLatin1String(c.name))
-            continue;
-        // render answers --help itself, with the list of its reports
-        if (args.mid(2) == QStringList{QStringLiteral("--help")} && name != QLatin1String("render")) {
-            QTextStream(stdout) << "usage: orven-reports " << c.name << ' ' << c.usage << '\n';
-            return cli::Ok;
-        }
-        return c.run(args.mid(2));
+    if (name == QLatin1String("--version")) {
+        printVersion();
+        return cli::Ok;
     }
-    QTextStream(stderr) << "orven-reports: unknown command \"" << name << "\"\n";
+    for (const auto &c : cli::commands()) {
+        if (name == QLatin1String(c.name))
+            return c.run(args.mid(2));
+    }
+    QTextStream(stderr) << "orven-reports: comando desconhecido \"" << name << "\"\n";
     printUsage(stderr);
     return cli::BadArguments;
 }

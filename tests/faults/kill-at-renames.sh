@@ -50,7 +50,7 @@ db=$work/plant.db
 rm -rf "$work/png" && mkdir -p "$work/png"
 "$cli" demo-db "$db" --force --days 1 --heads-per-day 60 --seed 5 >"$work/demo.txt" 2>&1 ||
   { cat "$work/demo.txt"; exit 1; }
-day=$(sed -n 's/^Last slaughter day: //p' "$work/demo.txt")
+day=$(sed -n 's/^Último dia de abate: //p' "$work/demo.txt")
 render=("$cli" render --db "$db" --report r10v11 --situacao todas --date "$day" --out "$work/png/r.png")
 
 # The set a clean run writes, for comparison.

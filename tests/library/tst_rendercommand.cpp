@@ -70,7 +70,7 @@ void tst_RenderCommand::initTestCase()
                           QStringLiteral("1"), QStringLiteral("--heads-per-day"), QStringLiteral("20")});
     QCOMPARE(demo.exitCode, 0);
     const QRegularExpressionMatch day =
-        QRegularExpression(QStringLiteral("Last slaughter day: (\\S+)")).match(demo.err);
+        QRegularExpression(QStringLiteral("Último dia de abate: (\\S+)")).match(demo.err);
     QVERIFY2(day.hasMatch(), qPrintable(demo.err));
     m_day = day.captured(1);
 }

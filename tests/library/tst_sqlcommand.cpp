@@ -93,7 +93,7 @@ void tst_SqlCommand::failures_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("errorPart");
     QTest::newRow("no database") << QStringList{"SELECT 1 FROM DUAL"} << 2 << "--db";
-    QTest::newRow("no statement") << QStringList{"--db", "DB"} << 2 << "statement";
+    QTest::newRow("no statement") << QStringList{"--db", "DB"} << 2 << "falta \"COMANDO\"";
     QTest::newRow("binding without a name")
         << QStringList{"--db", "DB", "--bind", "=3", "SELECT 1 FROM DUAL"} << 2 << "--bind";
     QTest::newRow("statement the database refuses")

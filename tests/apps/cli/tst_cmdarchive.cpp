@@ -364,7 +364,7 @@ void tst_CmdArchive::archiveBadInput_data()
         << "vazio"
         << "03/03/2026" << 3 << "nenhum relatório com dados em 03/03/2026";
     QTest::newRow("date that does not exist") << "vazio"
-                                              << "31/02/2026" << 2 << "--date takes DD/MM/YYYY";
+                                              << "31/02/2026" << 2 << "--date leva uma data DD/MM/AAAA";
 }
 
 void tst_CmdArchive::archiveBadInput()
@@ -514,7 +514,7 @@ void tst_CmdArchive::spreadsheetInBadPlaceLeavesNothing()
              QStringLiteral("r08v8"), QStringLiteral("--out"), folder + QStringLiteral("/ocupado.xlsx")});
     // a folder where the file would go is refused before anything is written, as for every output
     QCOMPARE(r.code, 2);
-    QVERIFY2(r.err.contains(QStringLiteral("is not a regular file")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("não é um arquivo comum")), qPrintable(r.err));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

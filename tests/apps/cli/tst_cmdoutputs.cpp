@@ -134,7 +134,7 @@ void tst_CmdOutputs::pagesNeverLandOnTheDatabase_data()
                                                             << "" << 2 << "\"p-1.png\"";
     QTest::newRow("database inside the folder of a killed run")
         << ""
-        << "p.0a1b2c3d.tmp/p-2.png" << 2 << "would overwrite the database";
+        << "p.0a1b2c3d.tmp/p-2.png" << 2 << "gravaria por cima do banco de dados";
 }
 
 void tst_CmdOutputs::pagesNeverLandOnTheDatabase()
@@ -203,19 +203,19 @@ void tst_CmdOutputs::specialFilesAreRefused_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("FIFO as the PDF") << "r.pdf"
                                      << "fifo"
-                                     << "not a regular file";
+                                     << "não é um arquivo comum";
     QTest::newRow("FIFO as the page dump") << "r.json"
                                            << "fifo"
-                                           << "not a regular file";
+                                           << "não é um arquivo comum";
     QTest::newRow("folder as the PDF") << "r.pdf"
                                        << "folder"
-                                       << "not a regular file";
+                                       << "não é um arquivo comum";
     QTest::newRow("link to a device as the PDF") << "r.pdf"
                                                  << "device-link"
-                                                 << "is a link";
+                                                 << "é um link";
     QTest::newRow("link to another file as the page dump") << "r.json"
                                                            << "file-link"
-                                                           << "is a link";
+                                                           << "é um link";
     QTest::newRow("FIFO where the PNG pages go") << "r.png"
                                                  << "fifo-folder"
                                                  << "é um arquivo";
@@ -263,7 +263,7 @@ void tst_CmdOutputs::forceKeepsThePasswordFile()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(contents(db) != first);
     QCOMPARE(contents(db + QStringLiteral(".env")), env);
-    QVERIFY2(r.err.contains(QLatin1String("keeps the role password")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("mantém a senha de papel")), qPrintable(r.err));
     QVERIFY(opens(db, envPassword(db)));
 }
 
@@ -274,9 +274,9 @@ void tst_CmdOutputs::forceRefusesAPairItCannotKeep_data()
     QTest::addColumn<QString>("replacedWith");
     QTest::addColumn<QString>("says");
     const QString set = QStringLiteral("SETTING0PASSWORD0FOR0TESTS001");
-    QTest::newRow("made with the setting, replaced without it") << set << QString() << "is not in";
+    QTest::newRow("made with the setting, replaced without it") << set << QString() << "não está em";
     QTest::newRow("made with a password file, replaced with another setting")
-        << QString() << set << "holds the role password";
+        << QString() << set << "tem a senha do papel";
 }
 
 void tst_CmdOutputs::forceRefusesAPairItCannotKeep()

@@ -67,10 +67,10 @@ void tst_DemoDb::createsThenRefusesToOverwrite()
                                QStringLiteral("--heads-per-day=60")};
     Run run = demoDb(small + QStringList{QStringLiteral("--seed"), QStringLiteral("3")}, Password);
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains(QLatin1String("carcasses")) &&
-                 run.out.contains(QLatin1String("Last slaughter day: ")),
+    QVERIFY2(run.out.contains(QStringLiteral("carcaças")) &&
+                 run.out.contains(QStringLiteral("Último dia de abate: ")),
              qPrintable(run.out));
-    QVERIFY(run.out.contains(QRegularExpression(QStringLiteral("carcasses\\s+120\\n"))));
+    QVERIFY(run.out.contains(QRegularExpression(QStringLiteral("carcaças\\s+120\\n"))));
     const QByteArray first = contents(db);
     QVERIFY(!first.isEmpty());
 
@@ -175,8 +175,8 @@ void tst_DemoDb::badArguments_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("says");
     const QString db = QStringLiteral("x.db");
-    QTest::newRow("no file") << QStringList{} << Password << "missing";
-    QTest::newRow("two files") << QStringList{db, QStringLiteral("y.db")} << Password << "only one";
+    QTest::newRow("no file") << QStringList{} << Password << "falta ARQUIVO";
+    QTest::newRow("two files") << QStringList{db, QStringLiteral("y.db")} << Password << "leva um só ARQUIVO";
     QTest::newRow("zero days") << QStringList{db, QStringLiteral("--days"), QStringLiteral("0")} << Password
                                << "--days";
     QTest::newRow("days not a number")
