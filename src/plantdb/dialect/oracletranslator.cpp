@@ -295,8 +295,10 @@ private:
     QString topLevelSelect(int begin, int end)
     {
         m_topLevel = true;
+        if (m_shuffleOrder)
+            m_orderedViewAt = orderedInlineView(begin, end);
         const QString sql = walk(begin, end);
-        if (!m_shuffleOrder)
+        if (!m_shuffleOrder || m_orderedViewAt >= 0)
             return sql;
         const QString key = OracleTranslator::ShuffleFunction + QStringLiteral("()");
         if (m_topOrderAt < 0) {
@@ -308,6 +310,65 @@ private:
             return QStringLiteral("SELECT * FROM (") + sql.left(m_topOrderAt) +
                    QStringLiteral("\n) ORDER BY ") + m_topOrderItems.trimmed() + QStringLiteral(", ") + key;
         return sql + QStringLiteral(", ") + key;
+    }
+
+    // SELECT <list> FROM (<query> ORDER BY ...) [alias] [WHERE ...]: a query that only filters one
+    // ordered inline view, which keeps the view's order on Oracle (the top-N idiom with ROWNUM relies
+    // on it; the lookups wrap their lists so). The shuffled key then goes on the view's ORDER BY.
+    // Returns the index of the view's "(", or -1.
+    int orderedInlineView(int begin, int end) const
+    {
+        int depth = 0;
+        int from = -1;
+        for (int k = begin; k < end; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")))
+                --depth;
+            else if (depth == 0 &&
+                     (tok(k).isWord(QLatin1String("DISTINCT")) || tok(k).isWord(QLatin1String("UNIQUE"))))
+                return -1;
+            else if (depth == 0 && tok(k).isWord(QLatin1String("FROM"))) {
+                from = k;
+                break;
+            }
+        }
+        if (from < 0 || !tok(from + 1).isOperator(QLatin1String("(")))
+            return -1;
+        const int open = from + 1;
+        int close = -1;
+        depth = 0;
+        bool ordered = false;
+        for (int k = open; k < end; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")) && --depth == 0) {
+                close = k;
+                break;
+            } else if (depth == 1 && tok(k).isWord(QLatin1String("ORDER")) &&
+                       tok(k + 1).isWord(QLatin1String("BY")))
+                ordered = true;
+            else if (depth == 1 &&
+                     (tok(k).isWord(QLatin1String("UNION")) || tok(k).isWord(QLatin1String("MINUS")) ||
+                      tok(k).isWord(QLatin1String("INTERSECT"))))
+                return -1;
+        }
+        if (close < 0 || !ordered)
+            return -1;
+        depth = 0;
+        for (int k = close + 1; k < end; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")))
+                --depth;
+            else if (depth == 0 &&
+                     (tok(k).isOperator(QLatin1String(",")) || tok(k).isWord(QLatin1String("JOIN")) ||
+                      tok(k).isWord(QLatin1String("GROUP")) || tok(k).isWord(QLatin1String("ORDER")) ||
+                      tok(k).isWord(QLatin1String("UNION")) || tok(k).isWord(QLatin1String("MINUS")) ||
+                      tok(k).isWord(QLatin1String("INTERSECT")) || tok(k).isWord(QLatin1String("HAVING"))))
+                return -1;
+        }
+        return open;
     }
 
     // A table named after INTO, UPDATE or DELETE: no alias is added there unless the statement can
@@ -907,7 +968,10 @@ private:
         QStringList parts;
         if (tok(i).isOperator(QLatin1String("("))) {
             const int close = matchingParen(i, end);
-            out = spelled(i) + walk(i + 1, close, Clause::None) + spelled(close);
+            out = spelled(i) + walk(i + 1, close, Clause::None);
+            if (i == m_orderedViewAt)
+                out += QStringLiteral(", ") + OracleTranslator::ShuffleFunction + QStringLiteral("()");
+            out += spelled(close);
             i = close + 1;
         } else {
             out = lead(start);
@@ -1352,6 +1416,7 @@ private:
     bool m_topLevel = false;    // translating a query whose rows reach the caller
     bool m_topCompound = false; // that query is a UNION, INTERSECT or MINUS
     int m_topOrderAt = -1;      // where its own ORDER BY starts in the translation
+    int m_orderedViewAt = -1;   // the "(" of the one ordered inline view it filters, if so
     QString m_topOrderItems;    // the translated keys of that ORDER BY
 };
 

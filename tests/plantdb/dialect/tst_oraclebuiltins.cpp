@@ -480,6 +480,13 @@ void tst_OracleBuiltins::shuffledOrderMovesOnlyUnfixedRows_data()
     QTest::newRow("compound query with ties")
         << "SELECT N, G FROM S UNION ALL SELECT N, G FROM S ORDER BY G" << false;
     QTest::newRow("total order") << "SELECT N FROM S ORDER BY G, N DESC" << true;
+    // The lookups wrap their lists so; Oracle's top-N idiom relies on the view's order.
+    QTest::newRow("filter of one ordered inline view")
+        << "SELECT T.* FROM (SELECT N, G FROM S ORDER BY G, N) T WHERE T.N > 2" << true;
+    QTest::newRow("ties in the ordered inline view")
+        << "SELECT T.* FROM (SELECT N, G FROM S ORDER BY G) T" << false;
+    QTest::newRow("an inline view joined loses its order")
+        << "SELECT T.N FROM (SELECT N FROM S ORDER BY N) T, S U WHERE U.N = T.N" << false;
     QTest::newRow("total order of a compound query")
         << "SELECT N, G FROM S WHERE G = 0 UNION ALL SELECT N, G FROM S WHERE G = 1 ORDER BY 2, 1" << true;
 }
