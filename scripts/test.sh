@@ -15,3 +15,5 @@ rm -rf "$ORVEN_SQL_TRACE"
 mkdir -p "$ORVEN_SQL_TRACE"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 "$root/scripts/oracle-check.sh" "$ORVEN_SQL_TRACE"
+# No page or list may depend on a row order the plant's Oracle does not promise.
+"$root/scripts/shuffle-check.sh"

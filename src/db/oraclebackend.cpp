@@ -164,10 +164,24 @@ QString OracleBackend::odbcConnectionString(const QString &serverName, const QSt
         connection = QStringLiteral("DSN=") + odbcValue(serverName);
     }
     const QStringList keys = odbcKeywords(connection);
-    if (!userName.isEmpty() && !keys.contains(QLatin1String("UID")))
+    const auto unsafe = [](const QString &value) {
+        for (const QChar c : value) {
+            if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') ||
+                c == QLatin1Char('=') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                return true;
+        }
+        return false;
+    };
+    if (!userName.isEmpty() && !keys.contains(QLatin1String("UID"))) {
+        if (unsafe(userName))
+            throw Error(UnsafeUserName);
         connection += QStringLiteral(";UID=") + odbcValue(userName);
-    if (!password.isEmpty() && !keys.contains(QLatin1String("PWD")))
+    }
+    if (!password.isEmpty() && !keys.contains(QLatin1String("PWD"))) {
+        if (unsafe(password))
+            throw Error(UnsafePassword);
         connection += QStringLiteral(";PWD=") + odbcValue(password);
+    }
     return connection;
 }
 

@@ -50,7 +50,16 @@ public:
     // The ODBC connection string for the settings: a connection string passes through, with UID and
     // PWD added when the settings give them and it has none; with odbcDriver set, a net service name
     // becomes DRIVER={odbcDriver};DBQ=<name>; otherwise the name is a data source (DSN=<name>). Every
-    // value that could be read as more than one value is braced, so a password cannot add keywords.
+    // value that could be read as more than one value is braced, so a name cannot add keywords. The
+    // user name and password added are refused (db::Error) when they hold ";", "{", "}", "=" or a line
+    // end: not every ODBC driver honours braces in UID and PWD, and one that did not would read the
+    // rest of a password as keywords of its own.
+    static inline const QString UnsafeUserName = QStringLiteral(
+        "O USER NAME tem um caractere que a conexão ODBC não transmite com segurança (; { } = ou quebra de "
+        "linha): use um usuário sem esses caracteres.");
+    static inline const QString UnsafePassword = QStringLiteral(
+        "A PASSWORD tem um caractere que a conexão ODBC não transmite com segurança (; { } = ou quebra de "
+        "linha): troque a senha do usuário no banco de dados por uma sem esses caracteres.");
     static QString odbcConnectionString(const QString &serverName, const QString &userName,
                                         const QString &password, const QString &odbcDriver);
 

@@ -74,7 +74,77 @@ void checkNotTruncated(sqlite3 *db)
         throw openFailure(db, SQLITE_CORRUPT);
 }
 
+// The declared type of every column of the plant's tables and views, as the translator compares them.
+std::shared_ptr<const OracleTranslator::ColumnTypes> columnTypesOf(sqlite3 *db)
+{
+    auto types = std::make_shared<OracleTranslator::ColumnTypes>();
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql = "SELECT m.name, p.name, p.type FROM sqlite_schema m, pragma_table_info(m.name) p "
+                      "WHERE m.type IN ('table', 'view')";
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db);
+        sqlite3_finalize(stmt);
+        throw openFailure(db, code);
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto text = [stmt](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+        };
+        const QMetaType type = EmbeddedBackend::typeOfDeclaration(text(2));
+        OracleTranslator::ColumnType kind = OracleTranslator::ColumnType::Other;
+        switch (type.id()) {
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::SChar:
+        case QMetaType::LongLong:
+            kind = OracleTranslator::ColumnType::Number;
+            break;
+        case QMetaType::QDateTime:
+            kind = OracleTranslator::ColumnType::Date;
+            break;
+        case QMetaType::QString:
+            kind = OracleTranslator::ColumnType::Text;
+            break;
+        default:
+            break;
+        }
+        (*types)[text(0).toUpper()].insert(text(1).toUpper(), kind);
+    }
+    sqlite3_finalize(stmt);
+    return types;
+}
+
 } // namespace
+
+EmbeddedBackend::EmbeddedBackend()
+{
+    const QString seed = qEnvironmentVariable(ShuffleOrderVariable.toLatin1().constData()).trimmed();
+    if (!seed.isEmpty()) {
+        bool ok = false;
+        m_shuffleSeed = seed.toULongLong(&ok);
+        if (!ok)
+            throw db::Error(QStringLiteral("%1 deve ser um número inteiro sem sinal (a semente da ordem "
+                                           "embaralhada), não \"%2\".")
+                                .arg(ShuffleOrderVariable, shown(seed)));
+        m_translator.setShuffleOrder(true);
+    }
+    const QString offset = qEnvironmentVariable(ServerClockVariable.toLatin1().constData()).trimmed();
+    if (!offset.isEmpty())
+        m_serverClockOffsetSecs = parseClockOffset(offset);
+}
+
+qint64 EmbeddedBackend::parseClockOffset(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^([+-])(\\d{1,3}):([0-5]\\d)$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        throw db::Error(QStringLiteral("%1 deve ser a diferença do relógio do servidor no formato +HH:MM ou "
+                                       "-HH:MM (por exemplo +03:00), não \"%2\".")
+                            .arg(ServerClockVariable, shown(text)));
+    const qint64 seconds = match.captured(2).toLongLong() * 3600 + match.captured(3).toLongLong() * 60;
+    return match.captured(1) == QLatin1String("-") ? -seconds : seconds;
+}
 
 QString EmbeddedBackend::driverName() const
 {
@@ -126,8 +196,12 @@ void EmbeddedBackend::sessionOpened(QSqlDatabase &database) const
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
     execScript(db, QStringLiteral("PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;"));
 
+    m_translator.setColumnTypes(columnTypesOf(db));
+
     auto session = std::make_shared<PlantSession>(db);
     session->oracle().setUserName(database.userName().toUpper());
+    session->oracle().setServerClockOffsetSecs(m_serverClockOffsetSecs);
+    session->oracle().setShuffleSeed(m_shuffleSeed);
     registerOracleBuiltins(db, &session->oracle());
     registerPlantRoutines(db, session);
     execScript(db, sessionTablesScript());
@@ -144,6 +218,9 @@ QStringList EmbeddedBackend::translate(const QString &oracleSql) const
 QVariant EmbeddedBackend::toDriver(const QVariant &value) const
 {
     switch (value.typeId()) {
+    case QMetaType::QString:
+        // Oracle has no empty text: a bound '' is NULL there, so it is here.
+        return value.toString().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : value;
     case QMetaType::QDate: {
         const QDate date = value.toDate();
         return date.isValid() ? QVariant(canonicalDateText(date)) : QVariant(QMetaType::fromType<QString>());

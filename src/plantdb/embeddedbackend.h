@@ -12,6 +12,15 @@ class EmbeddedBackend : public db::Backend
 {
 public:
     static inline const QString Prefix = QStringLiteral("sqlite:");
+    // A number turns the shuffled order on (OracleTranslator::setShuffleOrder) with that seed: rows
+    // the statements leave in no fixed order come out in another order for every seed.
+    static inline const QString ShuffleOrderVariable = QStringLiteral("ORVEN_SHUFFLE_ORDER");
+    // The plant server's clock against this PC's, "+HH:MM" or "-HH:MM": SYSDATE is the local time
+    // moved by it (the server may run in another time zone, or simply be wrong).
+    static inline const QString ServerClockVariable = QStringLiteral("ORVEN_SERVER_CLOCK_OFFSET");
+
+    // Reads both settings; a value that is not valid throws db::Error naming the variable.
+    EmbeddedBackend();
 
     QString driverName() const override;
     // Refuses a missing file (only the demo generator and test fixtures create databases).
@@ -29,8 +38,14 @@ public:
     // invalid for an empty or unknown declaration.
     static QMetaType typeOfDeclaration(const QString &declaredType);
 
+    // "+HH:MM" / "-HH:MM" as seconds; throws db::Error for anything else.
+    static qint64 parseClockOffset(const QString &text);
+
 private:
-    OracleTranslator m_translator;
+    // Learns the plant's column types when the session opens.
+    mutable OracleTranslator m_translator;
+    quint64 m_shuffleSeed = 0;
+    qint64 m_serverClockOffsetSecs = 0;
 };
 
 // Makes "sqlite:" names open the embedded database. Call once at start; further calls do nothing.

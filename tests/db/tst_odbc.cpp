@@ -30,6 +30,7 @@ private slots:
     void boundValuesAndColumnTypes();
     void failedConnects_data();
     void failedConnects();
+    void unsafePasswordStopsTheConnect();
     void driverTexts_data();
     void driverTexts();
     void statementErrorReachesCaller();
@@ -103,16 +104,38 @@ void tst_Odbc::connectionString_data()
         << "s3nha"
         << ""
         << "DSN=PLANTA_PRD;UID=ORVEN_APP;PWD=s3nha";
+    // Not every driver honours braces in UID and PWD: what could end a value there is refused.
     QTest::newRow("a password cannot add keywords")
         << "PLANTA_PRD"
         << "ORVEN_APP"
-        << "x;DRIVER={Outro};DBQ=OUTRA" << oracle
-        << "DRIVER={Oracle in "
-           "OraClient19Home1};DBQ=PLANTA_PRD;UID=ORVEN_APP;PWD={x;DRIVER={Outro}};DBQ=OUTRA}";
+        << "x;DRIVER={Outro};DBQ=OUTRA" << oracle << db::OracleBackend::UnsafePassword;
+    QTest::newRow("a user name cannot add keywords")
+        << "PLANTA_PRD"
+        << "ORVEN;PWD=x"
+        << "s3nha" << oracle << db::OracleBackend::UnsafeUserName;
+    QTest::newRow("a closing brace in the password") << "PLANTA"
+                                                     << "ORVEN"
+                                                     << "a}b" << oracle << db::OracleBackend::UnsafePassword;
+    QTest::newRow("an opening brace in the password") << "PLANTA"
+                                                      << "ORVEN"
+                                                      << "a{b"
+                                                      << "" << db::OracleBackend::UnsafePassword;
+    QTest::newRow("an equals sign in the password") << "PLANTA"
+                                                    << "ORVEN"
+                                                    << "a=b"
+                                                    << "" << db::OracleBackend::UnsafePassword;
+    QTest::newRow("a line end in the password") << "PLANTA"
+                                                << "ORVEN"
+                                                << "a\nb"
+                                                << "" << db::OracleBackend::UnsafePassword;
+    QTest::newRow("a carriage return in the user name") << "PLANTA"
+                                                        << "ORV\rEN"
+                                                        << "s3nha"
+                                                        << "" << db::OracleBackend::UnsafeUserName;
     QTest::newRow("closing braces are doubled")
-        << "PLANTA"
+        << "PLAN}TA"
         << "ORVEN"
-        << "a}b" << oracle << "DRIVER={Oracle in OraClient19Home1};DBQ=PLANTA;UID=ORVEN;PWD={a}}b}";
+        << "ab" << oracle << "DRIVER={Oracle in OraClient19Home1};DBQ={PLAN}}TA};UID=ORVEN;PWD=ab";
     QTest::newRow("blanks at the ends are kept") << "PLANTA"
                                                  << " ORVEN"
                                                  << "senha "
@@ -127,7 +150,7 @@ void tst_Odbc::connectionString_data()
     QTest::newRow("connection string passes through, user and password added")
         << "DSN=PLANTA;"
         << "ORVEN"
-        << "p;q" << oracle << "DSN=PLANTA;UID=ORVEN;PWD={p;q}";
+        << "p q" << oracle << "DSN=PLANTA;UID=ORVEN;PWD=p q";
     QTest::newRow("connection string keeps its own user and password")
         << "Driver={Oracle};Dbq=X;uid=OUTRO;Pwd={a;b}"
         << "ORVEN"
@@ -153,7 +176,14 @@ void tst_Odbc::connectionString()
     QFETCH(QString, password);
     QFETCH(QString, driver);
     QFETCH(QString, expected);
-    QCOMPARE(db::OracleBackend::odbcConnectionString(server, user, password, driver), expected);
+    QString made;
+    try {
+        made = db::OracleBackend::odbcConnectionString(server, user, password, driver);
+    } catch (const db::Error &e) {
+        made = e.message();
+        QVERIFY2(!made.contains(password), qPrintable(made));
+    }
+    QCOMPARE(made, expected);
 }
 
 void tst_Odbc::driverChoice_data()
@@ -328,6 +358,25 @@ void tst_Odbc::failedConnects_data()
     QTest::newRow("driver named in the connection string not installed")
         << "DRIVER={Driver Que Falta};DBQ=PLANTA" << QByteArray()
         << "O driver ODBC \"Driver Que Falta\" não está instalado neste computador (SERVER NAME)";
+}
+
+void tst_Odbc::unsafePasswordStopsTheConnect()
+{
+    const ScopedEnv forced("ORVEN_ORACLE_DRIVER", "QODBC");
+    const ScopedEnv driver(db::OracleBackend::OdbcDriverVariable, QByteArray());
+    const QString password = QStringLiteral("Segredo;DBQ=OUTRA");
+    db::Connection c;
+    c.setDatabase(QStringLiteral("PLANTA_PRD"));
+    c.setUserName(QStringLiteral("ORVEN_APP"));
+    c.setPassword(password);
+    try {
+        c.open();
+        QFAIL("the connect must fail");
+    } catch (const db::Error &e) {
+        QVERIFY2(e.message().contains(db::OracleBackend::UnsafePassword), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QLatin1String("Segredo")), qPrintable(e.message()));
+    }
+    QVERIFY(!c.isOpen());
 }
 
 void tst_Odbc::failedConnects()

@@ -5,6 +5,7 @@
 #include "library/modalwindow.h"
 #include "library/reportwindowregistry.h"
 #include "library/rolepasswordsetting.h"
+#include "plantdb/embeddedbackend.h"
 #include "plantdb/fixturebuilder.h"
 
 #include <QDialog>
@@ -61,6 +62,8 @@ private slots:
 
     void modalClockCheck_data();
     void modalClockCheck();
+    void serverInAnotherTimeZone_data();
+    void serverInAnotherTimeZone();
     void nonModalSkipsTheClockCheck();
     void launcherWithoutItsWindowFails();
     void unreadableServerClockFreesTheWindow();
@@ -103,6 +106,7 @@ void tst_Launchers::init()
 void tst_Launchers::cleanup()
 {
     Library::exit();
+    qunsetenv(plantdb::EmbeddedBackend::ServerClockVariable.toLatin1().constData());
     LocalClock::reset();
     QCOMPARE(windowsAlive, 0);
 }
@@ -141,6 +145,34 @@ void tst_Launchers::modalClockCheck()
     // Shown or not, the modal window is freed when the launcher returns.
     QCOMPARE(windowsAlive, 0);
     QVERIFY(!ReportWindowRegistry::reference(window));
+}
+
+void tst_Launchers::serverInAnotherTimeZone_data()
+{
+    QTest::addColumn<QString>("serverClock");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("three hours and a minute ahead warns") << "+03:01" << false;
+    QTest::newRow("three hours and a minute behind warns") << "-03:01" << false;
+    QTest::newRow("two minutes ahead opens") << "+00:02" << true;
+    QTest::newRow("two minutes behind opens") << "-00:02" << true;
+}
+
+// The embedded server's own clock, set apart from this PC's as a plant server in another time zone
+// would be: the modal report checks this PC's clock against it.
+void tst_Launchers::serverInAnotherTimeZone()
+{
+    QFETCH(QString, serverClock);
+    QFETCH(bool, opens);
+    Library::exit();
+    qputenv(plantdb::EmbeddedBackend::ServerClockVariable.toLatin1().constData(), serverClock.toUtf8());
+    Library::syncConnection(settings(m_serverName));
+    Messages::Recorder messages;
+
+    Library::launch(PlainWindow, true);
+
+    QCOMPARE(m_shownModal.size(), opens ? 1 : 0);
+    QCOMPARE(messages.texts(), opens ? QStringList() : QStringList{ClockWarning});
+    QCOMPARE(windowsAlive, 0);
 }
 
 void tst_Launchers::nonModalSkipsTheClockCheck()

@@ -52,6 +52,10 @@ private slots:
     void columnTypes_data();
     void columnTypes();
     void datesBindInTheStoredForm();
+    void boundTextAsOracleTakesIt_data();
+    void boundTextAsOracleTakesIt();
+    void badSettingOfTheEmbeddedServer_data();
+    void badSettingOfTheEmbeddedServer();
     void sessionSettings();
     void onlyOracleFunctions_data();
     void onlyOracleFunctions();
@@ -368,8 +372,12 @@ void tst_EmbeddedBackend::statementFailuresInPortuguese_data()
                                     << "não tem permissão";
     QTest::newRow("Oracle's error") << "SELECT 1 / 0 FROM DUAL" << false
                                     << "ORA-01476: o divisor é igual a zero";
+    // A text literal set to a NUMBER column is ORA-01722, as on Oracle; a function's text reaches the
+    // file and fails when it is read.
+    QTest::newRow("text set to a NUMBER column")
+        << "UPDATE ORVEN_PEC.LOTE_ABATE SET SEQUENCIA = 'sete'" << true << "ORA-01722: número inválido";
     QTest::newRow("value that does not fit its type")
-        << "UPDATE ORVEN_PEC.LOTE_ABATE SET SEQUENCIA = 'sete'" << true << "não cabe no tipo";
+        << "UPDATE ORVEN_PEC.LOTE_ABATE SET SEQUENCIA = UPPER('sete')" << true << "não cabe no tipo";
 }
 
 void tst_EmbeddedBackend::statementFailuresInPortuguese()
@@ -639,6 +647,75 @@ void tst_EmbeddedBackend::datesBindInTheStoredForm()
     QCOMPARE(row(*connection, sql, {{"data", QDateTime(QDate(2026, 3, 2), QTime(0, 0))}}).value(0).toInt(),
              7);
     QVERIFY(row(*connection, sql, {{"data", QDate(2026, 3, 3)}}).isEmpty());
+}
+
+void tst_EmbeddedBackend::boundTextAsOracleTakesIt_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("count"); // -1: ORA-01722
+    const QString lots = "SELECT COUNT(*) FROM ORVEN_PEC.LOTE_ABATE L WHERE ";
+    QTest::newRow("empty text is NULL") << lots + ":V IS NULL"
+                                        << "" << 1;
+    QTest::newRow("nothing differs from an empty text")
+        << "SELECT COUNT(*) FROM ORVEN_PCP.LINHA_PRODUCAO LP WHERE LP.DESCRICAO <> :V"
+        << "" << 0;
+    QTest::newRow("blank text is no NULL") << lots + ":V IS NULL"
+                                           << " " << 0;
+    QTest::newRow("number typed as text") << lots + "L.SEQUENCIA = :V"
+                                          << "7" << 1;
+    QTest::newRow("number typed with the decimal comma") << lots + "L.SEQUENCIA = :V"
+                                                         << "7,0" << 1;
+    QTest::newRow("text that is no number") << lots + "L.SEQUENCIA = :V"
+                                            << "abc" << -1;
+    QTest::newRow("through the column's name in a lookup")
+        << "SELECT COUNT(*) FROM (SELECT L.SEQUENCIA \"Sequência\" FROM ORVEN_PEC.LOTE_ABATE L) "
+           "WHERE \"Sequência\" >= :V"
+        << "abc" << -1;
+}
+
+// What a bound text does on the plant's Oracle: '' is NULL, and against a NUMBER column it is read
+// as a number with the session's decimal comma or fails with ORA-01722.
+void tst_EmbeddedBackend::boundTextAsOracleTakesIt()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, value);
+    QFETCH(int, count);
+    auto connection = connect();
+    exec(*connection, "BEGIN ORVEN.SET_NLS_PARAMETERS; END;");
+    try {
+        const QVariantList read = row(*connection, sql, {{"V", value}});
+        QCOMPARE(count, read.value(0).toInt());
+    } catch (const db::Error &error) {
+        QVERIFY2(count < 0, qPrintable(error.message()));
+        QVERIFY2(error.message().contains("ORA-01722"), qPrintable(error.message()));
+    }
+}
+
+void tst_EmbeddedBackend::badSettingOfTheEmbeddedServer_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("seed that is no number") << plantdb::EmbeddedBackend::ShuffleOrderVariable << "abc";
+    QTest::newRow("clock offset without sign") << plantdb::EmbeddedBackend::ServerClockVariable << "03:00";
+    QTest::newRow("clock offset in hours only") << plantdb::EmbeddedBackend::ServerClockVariable << "+3";
+}
+
+// A setting of the embedded server that cannot be read stops the connection with its name.
+void tst_EmbeddedBackend::badSettingOfTheEmbeddedServer()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    const QByteArray name = variable.toLatin1();
+    qputenv(name.constData(), value.toUtf8());
+    const auto restore = qScopeGuard([&] { qunsetenv(name.constData()); });
+    try {
+        connect();
+        QFAIL("the connection opened");
+    } catch (const db::Error &error) {
+        QVERIFY2(error.message().contains(variable) && error.message().contains(value),
+                 qPrintable(error.message()));
+    }
 }
 
 void tst_EmbeddedBackend::sessionSettings()

@@ -347,7 +347,9 @@ QString FilterPanel::destinationStatement()
                           "                     FROM ORVEN.CLAUSULA_IN CI\n"
                           "                    WHERE CI.CHAVE = %1\n"
                           "                      AND CI.CARACTER = DA.SIGLA)\n"
-                          " ORDER BY DA.PRIORIDADE")
+                          " ORDER BY DA.PRIORIDADE,\n"
+                          "          DA.SIGLA,\n"
+                          "          DA.ID_DESTINO_ABATE")
         .arg(DestinationKey);
 }
 
@@ -369,7 +371,8 @@ QString FilterPanel::lotStatement(const QVariant &companyCode, QDate slaughterDa
                "                     FROM ORVEN.CLAUSULA_IN CI\n"
                "                    WHERE CI.CHAVE = %3\n"
                "                      AND CI.NUMERO = LA.SEQUENCIA)\n"
-               " ORDER BY LA.SEQUENCIA")
+               " ORDER BY LA.SEQUENCIA,\n"
+               "          LA.ID_LOTE_ABATE")
         .arg(companyLiteral(companyCode), dateLiteral(slaughterDate))
         .arg(LotKey);
 }
@@ -396,7 +399,8 @@ QString FilterPanel::chamberStatement(const QVariant &companyCode, QDate slaught
                           "                 FROM ORVEN_PEC.HISTORICO_ABERTURA_CAMARA HAC\n"
                           "                WHERE HAC.ID_CAMARA = C.ID_CAMARA\n"
                           "                  AND HAC.DATA_ABATE = %2)\n"
-                          " ORDER BY C.CODIGO_CAMARA")
+                          " ORDER BY C.CODIGO_CAMARA,\n"
+                          "          C.ID_CAMARA")
         .arg(companyLiteral(companyCode), dateLiteral(slaughterDate))
         .arg(ChamberKey);
 }

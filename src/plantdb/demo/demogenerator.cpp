@@ -460,7 +460,7 @@ void PlantWriter::defineCompanies()
     m_lines = {
         {11, 1, QStringLiteral("ABATE BOVINOS - LINHA 1"), QStringLiteral("M"), true, QStringLiteral("1234"),
          QStringLiteral("Barretos/SP"), 0.35},
-        {12, 1, QStringLiteral("ABATE BOVINOS - LINHA 2"), QStringLiteral("M"), true, QString(), QString(),
+        {12, 1, QStringLiteral("Abate Bovinos - Linha 2"), QStringLiteral("M"), true, QString(), QString(),
          0.20},
         {13, 1, QStringLiteral("DESOSSA"), QStringLiteral("D"), true, QString(), QString(), 0.0},
         {14, 1, QStringLiteral("ABATE BOVINOS - LINHA 3 (DESATIVADA)"), QStringLiteral("M"), false, QString(),
@@ -468,7 +468,7 @@ void PlantWriter::defineCompanies()
         {21, 2, QStringLiteral("ABATE BOVINOS"), QStringLiteral("M"), true, QString(),
          QStringLiteral("Goiânia/GO"), 0.25},
         {22, 2, QStringLiteral("DESOSSA"), QStringLiteral("D"), true, QString(), QString(), 0.0},
-        {31, 3, QStringLiteral("ABATE BOVINOS"), QStringLiteral("M"), true, QStringLiteral("3456"),
+        {31, 3, QStringLiteral("Abate Bovinos"), QStringLiteral("M"), true, QStringLiteral("3456"),
          QStringLiteral("Campo Grande/MS"), 0.20},
     };
     // Cooling chambers per company (the last ones are out of service), plus a freezing tunnel that
@@ -486,7 +486,12 @@ void PlantWriter::defineCompanies()
             chamber.numero = n <= count ? n : 90;
             chamber.code = company * 100 + chamber.numero;
             chamber.tipo = n <= count ? QStringLiteral("C") : QStringLiteral("T");
-            chamber.descricao = n <= count ? QStringLiteral("RESFRIAMENTO %1").arg(n, 2, 10, QLatin1Char('0'))
+            // Names in upper case, with accents and in mixed case, as the plant's operators typed them:
+            // lists sort them with the session's linguistic order.
+            static const std::array<QString, 3> coolerNames = {QStringLiteral("RESFRIAMENTO %1"),
+                                                               QStringLiteral("Câmara Fria %1"),
+                                                               QStringLiteral("câmara de resfriamento %1")};
+            chamber.descricao = n <= count ? coolerNames[c].arg(n, 2, 10, QLatin1Char('0'))
                                            : QStringLiteral("TÚNEL DE CONGELAMENTO");
             chamber.ativo = n <= count - inactive || n > count;
             chamber.capacity = 180 + 20 * m_random.between(0, 6);

@@ -3,6 +3,7 @@
 #include "db/error.h"
 #include "oracleformat.h"
 #include "oraclesession.h"
+#include "oracletranslator.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -162,9 +163,16 @@ bool anyNull(int argc, sqlite3_value **argv)
 
 // ---- function bodies -----------------------------------------------------------------------------
 
+// The server's clock, which may run in another time zone than this PC's.
 void oraSysdate(sqlite3_context *context, int, sqlite3_value **)
 {
-    resultText(context, OracleFormat::canonical(QDateTime::currentDateTime()));
+    resultText(context, OracleFormat::canonical(QDateTime::currentDateTime().addSecs(
+                            sessionOf(context).serverClockOffsetSecs())));
+}
+
+void oraShuffle(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_int64(context, qint64(sessionOf(context).nextShuffleKey() >> 1));
 }
 
 void oraUser(sqlite3_context *context, int, sqlite3_value **)
@@ -197,6 +205,27 @@ bool isNumberValue(sqlite3_value *value)
 {
     const int type = sqlite3_value_type(value);
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+// Oracle's * : numbers only; text is read as a number with the session's decimal character.
+void oraMul(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) {
+        sqlite3_result_null(context);
+        return;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!isNumberValue(argv[k]) && dateOf(argv[k]))
+            oracleError("ORA-00932: tipos de dados inconsistentes: esperava NUMBER obteve DATE");
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        qint64 product;
+        if (!qMulOverflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &product)) {
+            sqlite3_result_int64(context, product);
+            return;
+        }
+    }
+    sqlite3_result_double(context, doubleOf(context, argv[0]) * doubleOf(context, argv[1]));
 }
 
 [[noreturn]] void yearOutOfRange()
@@ -769,6 +798,8 @@ const QList<Registration> &builtins()
         {"ORA_DIV", &guarded<oraDiv>, {2}, true},
         {"ORA_ADD", &guarded<oraAdd>, {2}, true},
         {"ORA_SUB", &guarded<oraSub>, {2}, true},
+        {"ORA_MUL", &guarded<oraMul>, {2}, true},
+        {"ORA_SHUFFLE", &guarded<oraShuffle>, {0}, false},
         {"CONCAT", &guarded<oraConcat>, {2}, true},
         {"TO_CHAR", &guarded<toChar>, {1, 2}, true},
         {"TO_DATE", &guarded<toDate>, {1, 2}, true},
@@ -802,7 +833,57 @@ const QList<Registration> &builtins()
     return functions;
 }
 
+// The letters of a text without accents and case: the first level of the linguistic order.
+QString baseLetters(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString base;
+    base.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            base.append(c);
+    }
+    return base.toUpper();
+}
+
+// Lower case before upper case when everything else is equal.
+QString caseSwapped(const QString &text)
+{
+    QString swapped = text;
+    for (QChar &c : swapped)
+        c = c.isUpper() ? c.toLower() : c.isLower() ? c.toUpper() : c;
+    return swapped;
+}
+
+int sign(int value)
+{
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+int linguisticCollation(void *, int length1, const void *text1, int length2, const void *text2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char *>(text1), length1);
+    const QString b = QString::fromUtf8(static_cast<const char *>(text2), length2);
+    return compareLinguistically(a, b);
+}
+
 } // namespace
+
+int compareLinguistically(const QString &a, const QString &b)
+{
+    if (a == b)
+        return 0;
+    // Letters first, ignoring accents and case; then accents (none before any); then case.
+    if (const int base = baseLetters(a).compare(baseLetters(b)))
+        return sign(base);
+    const QString da = a.normalized(QString::NormalizationForm_D);
+    const QString db = b.normalized(QString::NormalizationForm_D);
+    if (const int accents = da.toUpper().compare(db.toUpper()))
+        return sign(accents);
+    if (const int cases = caseSwapped(da).compare(caseSwapped(db)))
+        return sign(cases);
+    return sign(a.compare(b));
+}
 
 bool isOracleBuiltin(const QString &name)
 {
@@ -831,6 +912,13 @@ void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
                         .arg(QLatin1String(f.name), QString::fromUtf8(sqlite3_errstr(rc))));
         }
     }
+    const QByteArray collation = OracleTranslator::TextOrderCollation.toLatin1();
+    const int rc = sqlite3_create_collation_v2(db, collation.constData(), SQLITE_UTF8, nullptr,
+                                               &linguisticCollation, nullptr);
+    if (rc != SQLITE_OK)
+        throw db::Error(
+            QStringLiteral("Não foi possível registrar a ordem de texto %1 no banco de dados embutido: %2")
+                .arg(OracleTranslator::TextOrderCollation, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 } // namespace plantdb

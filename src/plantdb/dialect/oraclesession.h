@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QString>
 
+#include <cstdint>
+
 namespace plantdb {
 
 // What the built-in functions of one embedded connection need to know about its session.
@@ -27,6 +29,15 @@ public:
     bool portugueseNames() const { return m_portugueseNames; }
     void setPortugueseNames(bool portuguese) { m_portugueseNames = portuguese; }
 
+    // The database server's clock: SYSDATE is the client's local time moved by this many seconds (the
+    // plant server may run in another time zone or simply be wrong).
+    qint64 serverClockOffsetSecs() const { return m_serverClockOffsetSecs; }
+    void setServerClockOffsetSecs(qint64 seconds) { m_serverClockOffsetSecs = seconds; }
+
+    // The shuffled order's keys: a pseudo-random sequence of the connection, from seed.
+    void setShuffleSeed(std::uint64_t seed) { m_shuffleState = seed; }
+    std::uint64_t nextShuffleKey();
+
     // The plant's Brazilian session settings: decimal ",", group ".", dates as DD/MM/YYYY,
     // Portuguese names.
     void useBrazilianSettings();
@@ -37,6 +48,8 @@ private:
     QChar m_group = QLatin1Char(',');
     QString m_dateFormat = QStringLiteral("DD-MON-RR");
     bool m_portugueseNames = false;
+    qint64 m_serverClockOffsetSecs = 0;
+    std::uint64_t m_shuffleState = 0;
 };
 
 } // namespace plantdb

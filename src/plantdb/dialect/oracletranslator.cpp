@@ -131,7 +131,8 @@ enum class Clause
 class Translation
 {
 public:
-    explicit Translation(const QString &sql)
+    Translation(const QString &sql, bool shuffleOrder, const OracleTranslator::ColumnTypes *columnTypes)
+        : m_shuffleOrder(shuffleOrder), m_columnTypes(columnTypes)
     {
         const QList<SqlToken> tokens = SqlTokenizer::tokenize(sql);
         QString lead;
@@ -163,6 +164,7 @@ public:
         end.line = lastLine;
         end.column = lastColumn;
         m_toks.append(Tok{end, lead, QString(), false});
+        collectNames();
     }
 
     QStringList run()
@@ -271,7 +273,7 @@ private:
     {
         const QString word = upper(begin);
         if (word == QLatin1String("SELECT") || word == QLatin1String("WITH"))
-            return walk(begin, end);
+            return topLevelSelect(begin, end);
         if (word == QLatin1String("INSERT"))
             return insertStatement(begin, end);
         if (word == QLatin1String("UPDATE"))
@@ -284,6 +286,89 @@ private:
             return walk(begin, end);
         fail(begin, QStringLiteral("Statement '%1' is not supported by the embedded database")
                         .arg(tok(begin).text.left(30)));
+    }
+
+    // A query whose rows reach the caller. In the shuffled order its rows get a pseudo-random last key:
+    // rows the statement's ORDER BY does not tell apart (or all rows, without ORDER BY) come out in
+    // another order than SQLite's natural one. A compound query's ORDER BY names result columns, so
+    // the key goes on a query around it.
+    QString topLevelSelect(int begin, int end)
+    {
+        m_topLevel = true;
+        if (m_shuffleOrder)
+            m_orderedViewAt = orderedInlineView(begin, end);
+        const QString sql = walk(begin, end);
+        if (!m_shuffleOrder || m_orderedViewAt >= 0)
+            return sql;
+        const QString key = OracleTranslator::ShuffleFunction + QStringLiteral("()");
+        if (m_topOrderAt < 0) {
+            if (m_topCompound)
+                return QStringLiteral("SELECT * FROM (") + sql + QStringLiteral("\n) ORDER BY ") + key;
+            return sql + QStringLiteral("\n ORDER BY ") + key;
+        }
+        if (m_topCompound)
+            return QStringLiteral("SELECT * FROM (") + sql.left(m_topOrderAt) +
+                   QStringLiteral("\n) ORDER BY ") + m_topOrderItems.trimmed() + QStringLiteral(", ") + key;
+        return sql + QStringLiteral(", ") + key;
+    }
+
+    // SELECT <list> FROM (<query> ORDER BY ...) [alias] [WHERE ...]: a query that only filters one
+    // ordered inline view, which keeps the view's order on Oracle (the top-N idiom with ROWNUM relies
+    // on it; the lookups wrap their lists so). The shuffled key then goes on the view's ORDER BY.
+    // Returns the index of the view's "(", or -1.
+    int orderedInlineView(int begin, int end) const
+    {
+        int depth = 0;
+        int from = -1;
+        for (int k = begin; k < end; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")))
+                --depth;
+            else if (depth == 0 &&
+                     (tok(k).isWord(QLatin1String("DISTINCT")) || tok(k).isWord(QLatin1String("UNIQUE"))))
+                return -1;
+            else if (depth == 0 && tok(k).isWord(QLatin1String("FROM"))) {
+                from = k;
+                break;
+            }
+        }
+        if (from < 0 || !tok(from + 1).isOperator(QLatin1String("(")))
+            return -1;
+        const int open = from + 1;
+        int close = -1;
+        depth = 0;
+        bool ordered = false;
+        for (int k = open; k < end; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")) && --depth == 0) {
+                close = k;
+                break;
+            } else if (depth == 1 && tok(k).isWord(QLatin1String("ORDER")) &&
+                       tok(k + 1).isWord(QLatin1String("BY")))
+                ordered = true;
+            else if (depth == 1 &&
+                     (tok(k).isWord(QLatin1String("UNION")) || tok(k).isWord(QLatin1String("MINUS")) ||
+                      tok(k).isWord(QLatin1String("INTERSECT"))))
+                return -1;
+        }
+        if (close < 0 || !ordered)
+            return -1;
+        depth = 0;
+        for (int k = close + 1; k < end; ++k) {
+            if (tok(k).isOperator(QLatin1String("(")))
+                ++depth;
+            else if (tok(k).isOperator(QLatin1String(")")))
+                --depth;
+            else if (depth == 0 &&
+                     (tok(k).isOperator(QLatin1String(",")) || tok(k).isWord(QLatin1String("JOIN")) ||
+                      tok(k).isWord(QLatin1String("GROUP")) || tok(k).isWord(QLatin1String("ORDER")) ||
+                      tok(k).isWord(QLatin1String("UNION")) || tok(k).isWord(QLatin1String("MINUS")) ||
+                      tok(k).isWord(QLatin1String("INTERSECT")) || tok(k).isWord(QLatin1String("HAVING"))))
+                return -1;
+        }
+        return open;
     }
 
     // A table named after INTO, UPDATE or DELETE: no alias is added there unless the statement can
@@ -718,18 +803,15 @@ private:
         QString current = factor(i, end);
         while (i < end && (tok(i).isOperator(QLatin1String("*")) || tok(i).isOperator(QLatin1String("/")))) {
             const bool divide = tok(i).isOperator(QLatin1String("/"));
-            const QString opText = spelled(i);
             ++i;
             if (i >= end)
                 fail(i, QStringLiteral("Operand expected after '%1'")
                             .arg(divide ? QLatin1Char('/') : QLatin1Char('*')));
             const QString operand = factor(i, end);
-            if (divide) {
-                current = leadingSpace(current) + QStringLiteral("ORA_DIV(") + current.trimmed() +
-                          QStringLiteral(", ") + operand.trimmed() + QLatin1Char(')');
-            } else {
-                current += opText + operand;
-            }
+            // Text operands are numbers read with the session's decimal character, as on Oracle.
+            current = leadingSpace(current) +
+                      (divide ? QStringLiteral("ORA_DIV(") : QStringLiteral("ORA_MUL(")) + current.trimmed() +
+                      QStringLiteral(", ") + operand.trimmed() + QLatin1Char(')');
         }
         return current;
     }
@@ -886,7 +968,10 @@ private:
         QStringList parts;
         if (tok(i).isOperator(QLatin1String("("))) {
             const int close = matchingParen(i, end);
-            out = spelled(i) + walk(i + 1, close, Clause::None) + spelled(close);
+            out = spelled(i) + walk(i + 1, close, Clause::None);
+            if (i == m_orderedViewAt)
+                out += QStringLiteral(", ") + OracleTranslator::ShuffleFunction + QStringLiteral("()");
+            out += spelled(close);
             i = close + 1;
         } else {
             out = lead(start);
@@ -913,7 +998,8 @@ private:
                tok(i).isWord(QLatin1String("INTERSECT"));
     }
 
-    // Oracle puts NULLs last going up and first going down; SQLite does the opposite.
+    // Oracle puts NULLs last going up and first going down; SQLite does the opposite. Every key orders
+    // text with the session's linguistic order; numbers and dates are not affected by a collation.
     QString orderBy(int &i, int end)
     {
         QString out;
@@ -932,11 +1018,22 @@ private:
             }
             if (stop == i)
                 fail(i, QStringLiteral("ORDER BY item expected"));
+            int exprEnd = stop;
             const bool explicitNulls = stop - i >= 2 && tok(stop - 2).isWord(QLatin1String("NULLS"));
-            out += walk(i, stop, Clause::Expression);
+            if (explicitNulls)
+                exprEnd -= 2;
+            const bool descending = exprEnd - i >= 2 && tok(exprEnd - 1).isWord(QLatin1String("DESC"));
+            if (exprEnd - i >= 2 && (tok(exprEnd - 1).isWord(QLatin1String("DESC")) ||
+                                     tok(exprEnd - 1).isWord(QLatin1String("ASC"))))
+                --exprEnd;
+            if (exprEnd == i)
+                fail(i, QStringLiteral("ORDER BY item expected"));
+            out += walk(i, exprEnd, Clause::Expression);
+            out += QStringLiteral(" COLLATE ") + OracleTranslator::TextOrderCollation;
+            for (int k = exprEnd; k < stop; ++k)
+                out += spelled(k);
             if (!explicitNulls)
-                out += tok(stop - 1).isWord(QLatin1String("DESC")) ? QStringLiteral(" NULLS FIRST")
-                                                                   : QStringLiteral(" NULLS LAST");
+                out += descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
             i = stop;
             if (i < end && tok(i).isOperator(QLatin1String(","))) {
                 out += spelled(i);
@@ -979,6 +1076,192 @@ private:
                      QStringLiteral("GROUP BY a column position is not supported by the embedded database; "
                                     "name the expression"));
         }
+    }
+
+    // ---- types of compared values --------------------------------------------------------------------
+
+    struct Operand
+    {
+        int begin;
+        int end;
+        QString text;
+    };
+
+    enum class ValueKind
+    {
+        Unknown,
+        Text,      // a string literal, or a text column
+        Parameter, // its type is the bound value's
+        Number,    // a number literal, or a NUMBER column
+        Date,      // a DATE column
+    };
+
+    // The plant tables the statement names, by alias and by bare name (empty when one name stands for
+    // two tables), and the select-list aliases of plain columns ("Código" for C.CODIGO_CAMARA): what
+    // a compared column refers to.
+    void collectNames()
+    {
+        const int end = int(m_toks.size()) - 1;
+        for (int k = 0; k + 2 < end; ++k) {
+            const SqlToken &head = tok(k);
+            if (head.kind == Kind::Identifier && plantSchemas().contains(upper(k)) &&
+                tok(k + 1).isOperator(QLatin1String(".")) && tok(k + 2).kind == Kind::Identifier &&
+                !tok(k + 3).isOperator(QLatin1String(".")) && !tok(k + 3).isOperator(QLatin1String("("))) {
+                const QString table = upper(k) + QStringLiteral("__") + upper(k + 2);
+                addTableName(upper(k + 2), table);
+                const int a = k + 3;
+                if (a < end && tok(a).kind == Kind::Identifier && !isStructural(a))
+                    addTableName(upper(a), table);
+                k += 2;
+                continue;
+            }
+            // [Q.]COLUMN [AS] ALIAS followed by "," or FROM
+            if (head.kind != Kind::Identifier || isStructural(k) ||
+                (k > 0 && tok(k - 1).isOperator(QLatin1String("."))))
+                continue;
+            int c = k;
+            QString qualifier;
+            if (tok(k + 1).isOperator(QLatin1String(".")) && tok(k + 2).kind == Kind::Identifier) {
+                qualifier = upper(k);
+                c = k + 2;
+            }
+            int a = c + 1;
+            if (tok(a).isWord(QLatin1String("AS")))
+                ++a;
+            if (a >= end || (tok(a).kind != Kind::QuotedIdentifier &&
+                             (tok(a).kind != Kind::Identifier || isStructural(a))))
+                continue;
+            if (!tok(a + 1).isOperator(QLatin1String(",")) && !tok(a + 1).isWord(QLatin1String("FROM")))
+                continue;
+            const QString alias = tok(a).kind == Kind::QuotedIdentifier ? tok(a).unquoted() : upper(a);
+            const std::pair<QString, QString> column{qualifier, upper(c)};
+            const auto known = m_columnAliases.constFind(alias);
+            // One alias for two columns (the branches of a UNION): its type is not known.
+            m_columnAliases.insert(alias, known == m_columnAliases.constEnd() || *known == column
+                                              ? column
+                                              : std::pair<QString, QString>());
+        }
+    }
+
+    void addTableName(const QString &name, const QString &table)
+    {
+        const auto it = m_tableNames.constFind(name);
+        if (it == m_tableNames.constEnd())
+            m_tableNames.insert(name, table);
+        else if (*it != table)
+            m_tableNames.insert(name, QString());
+    }
+
+    ValueKind columnKind(const QString &table, const QString &column) const
+    {
+        if (!m_columnTypes)
+            return ValueKind::Unknown;
+        const auto t = m_columnTypes->constFind(table);
+        if (t == m_columnTypes->constEnd())
+            return ValueKind::Unknown;
+        switch (t->value(column)) {
+        case OracleTranslator::ColumnType::Number:
+            return ValueKind::Number;
+        case OracleTranslator::ColumnType::Date:
+            return ValueKind::Date;
+        case OracleTranslator::ColumnType::Text:
+            return ValueKind::Text;
+        default:
+            return ValueKind::Unknown;
+        }
+    }
+
+    ValueKind referenceKind(const QString &qualifier, const QString &column, int hops = 0) const
+    {
+        if (!qualifier.isEmpty()) {
+            const QString table = m_tableNames.value(qualifier);
+            return table.isEmpty() ? ValueKind::Unknown : columnKind(table, column);
+        }
+        const auto alias = m_columnAliases.constFind(column);
+        if (alias != m_columnAliases.constEnd() && alias->second.isEmpty())
+            return ValueKind::Unknown;
+        if (alias != m_columnAliases.constEnd() && hops < 2 &&
+            !(alias->first.isEmpty() && alias->second == column))
+            return referenceKind(alias->first, alias->second, hops + 1);
+        // An unqualified column: the type every table of the statement that has it agrees on.
+        ValueKind kind = ValueKind::Unknown;
+        for (auto it = m_tableNames.constBegin(); it != m_tableNames.constEnd(); ++it) {
+            if (it->isEmpty())
+                continue;
+            const ValueKind k = columnKind(*it, column);
+            if (k == ValueKind::Unknown)
+                continue;
+            if (kind != ValueKind::Unknown && kind != k)
+                return ValueKind::Unknown;
+            kind = k;
+        }
+        return kind;
+    }
+
+    ValueKind operandKind(const Operand &o) const
+    {
+        const int n = o.end - o.begin;
+        if (n == 1 && tok(o.begin).kind == Kind::String)
+            return tok(o.begin).text == QLatin1String("''") ? ValueKind::Unknown : ValueKind::Text;
+        if (n == 1 && tok(o.begin).kind == Kind::Parameter)
+            return ValueKind::Parameter;
+        if (n == 1 && tok(o.begin).kind == Kind::Number)
+            return ValueKind::Number;
+        const auto isName = [&](int k) {
+            return tok(k).kind == Kind::QuotedIdentifier ||
+                   (tok(k).kind == Kind::Identifier && !isStructural(k));
+        };
+        const auto nameOf = [&](int k) {
+            return tok(k).kind == Kind::QuotedIdentifier ? tok(k).unquoted() : upper(k);
+        };
+        if (n == 1 && isName(o.begin))
+            return referenceKind(QString(), nameOf(o.begin));
+        if (n == 3 && isName(o.begin) && tok(o.begin + 1).isOperator(QLatin1String(".")) &&
+            isName(o.begin + 2))
+            return referenceKind(nameOf(o.begin), nameOf(o.begin + 2));
+        return ValueKind::Unknown;
+    }
+
+    // A comparison as Oracle evaluates it: text against a NUMBER column is converted with the session's
+    // decimal character (ORA-01722 when it is no number), a NUMBER against a text column converts the
+    // column, and a text literal against a DATE column would depend on the session's date format.
+    QString comparison(const Operand &left, int op, const Operand &right)
+    {
+        const QString opText =
+            tok(op).isOperator(QLatin1String("^=")) ? lead(op) + QStringLiteral("<>") : spelled(op);
+        const ValueKind l = operandKind(left);
+        const ValueKind r = operandKind(right);
+        QString a = left.text;
+        QString b = right.text;
+        const auto wrap = [](const QString &text, const char *function) {
+            return leadingSpace(text) + QLatin1String(function) + QLatin1Char('(') + text.trimmed() +
+                   QLatin1Char(')');
+        };
+        const auto refuseDateText = [&](const Operand &text) {
+            fail(text.begin, QStringLiteral("Texto comparado com uma coluna de data sem TO_DATE: escreva "
+                                            "TO_DATE(%1, 'DD/MM/YYYY'), ou a comparação dependerá do "
+                                            "formato de data da sessão")
+                                 .arg(tok(text.begin).text.left(40)));
+        };
+        if (l == ValueKind::Date && r == ValueKind::Text)
+            refuseDateText(right);
+        if (r == ValueKind::Date && l == ValueKind::Text)
+            refuseDateText(left);
+        const bool leftColumn =
+            !(tok(left.begin).kind == Kind::String || tok(left.begin).kind == Kind::Number ||
+              tok(left.begin).kind == Kind::Parameter);
+        const bool rightColumn =
+            !(tok(right.begin).kind == Kind::String || tok(right.begin).kind == Kind::Number ||
+              tok(right.begin).kind == Kind::Parameter);
+        if (l == ValueKind::Number && leftColumn && (r == ValueKind::Text || r == ValueKind::Parameter))
+            b = wrap(b, "TO_NUMBER");
+        else if (r == ValueKind::Number && rightColumn && (l == ValueKind::Text || l == ValueKind::Parameter))
+            a = wrap(a, "TO_NUMBER");
+        else if (l == ValueKind::Text && leftColumn && r == ValueKind::Number && !rightColumn)
+            a = wrap(a, "TO_NUMBER");
+        else if (r == ValueKind::Text && rightColumn && l == ValueKind::Number && !leftColumn)
+            b = wrap(b, "TO_NUMBER");
+        return a + opText + b;
     }
 
     // Translates [begin, end) token by token, parsing expressions where they start.
@@ -1033,19 +1316,29 @@ private:
                     fail(i, QStringLiteral("AS before a table alias is not valid in Oracle SQL"));
                 } else if (word == QLatin1String("ORDER") && tok(i + 1).isWord(QLatin1String("BY"))) {
                     requireFrom();
+                    const bool top = m_topLevel && m_depth == 1;
+                    if (top)
+                        m_topOrderAt = int(out.size());
                     out += spelled(i) + spelled(i + 1);
                     i += 2;
-                    out += orderBy(i, end);
+                    const QString items = orderBy(i, end);
+                    if (top)
+                        m_topOrderItems = items;
+                    out += items;
                     clause = Clause::Expression;
                     continue;
                 } else if (word == QLatin1String("MINUS")) {
                     requireFrom();
+                    if (m_depth == 1)
+                        m_topCompound = true;
                     out += lead(i) + QStringLiteral("EXCEPT");
                     clause = Clause::None;
                     ++i;
                     continue;
                 } else if (word == QLatin1String("UNION") || word == QLatin1String("INTERSECT")) {
                     requireFrom();
+                    if (m_depth == 1)
+                        m_topCompound = true;
                     clause = Clause::None;
                 } else if (word != QLatin1String("LEFT") && word != QLatin1String("RIGHT") &&
                            word != QLatin1String("FULL") && word != QLatin1String("INNER") &&
@@ -1070,7 +1363,20 @@ private:
             }
             if (startsPrimary(i) || ((t.isOperator(QLatin1String("-")) || t.isOperator(QLatin1String("+"))) &&
                                      i + 1 < end && startsPrimary(i + 1))) {
-                out += additive(i, end);
+                const int leftBegin = i;
+                const QString left = additive(i, end);
+                const int leftEnd = i;
+                if (clause != Clause::SelectList && i < end && isComparison(i) &&
+                    (startsPrimary(i + 1) || ((tok(i + 1).isOperator(QLatin1String("-")) ||
+                                               tok(i + 1).isOperator(QLatin1String("+"))) &&
+                                              i + 2 < end && startsPrimary(i + 2)))) {
+                    const int op = i;
+                    const int rightBegin = ++i;
+                    const QString right = additive(i, end);
+                    out += comparison({leftBegin, leftEnd, left}, op, {rightBegin, i, right});
+                    continue;
+                }
+                out += left;
                 continue;
             }
             if (clause == Clause::SelectList && isComparison(i))
@@ -1103,13 +1409,22 @@ private:
 
     QList<Tok> m_toks;
     mutable int m_depth = 0;
+    const bool m_shuffleOrder;
+    const OracleTranslator::ColumnTypes *m_columnTypes;
+    QHash<QString, QString> m_tableNames;                        // alias or bare name -> table
+    QHash<QString, std::pair<QString, QString>> m_columnAliases; // alias -> qualifier, column
+    bool m_topLevel = false;    // translating a query whose rows reach the caller
+    bool m_topCompound = false; // that query is a UNION, INTERSECT or MINUS
+    int m_topOrderAt = -1;      // where its own ORDER BY starts in the translation
+    int m_orderedViewAt = -1;   // the "(" of the one ordered inline view it filters, if so
+    QString m_topOrderItems;    // the translated keys of that ORDER BY
 };
 
 } // namespace
 
 QStringList OracleTranslator::translate(const QString &oracleSql) const
 {
-    return Translation(oracleSql).run();
+    return Translation(oracleSql, m_shuffleOrder, m_columnTypes.get()).run();
 }
 
 } // namespace plantdb

@@ -20,6 +20,12 @@ BEGIN
     EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '',.''';
     EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_DATE_FORMAT = ''DD/MM/YYYY''';
     EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_DATE_LANGUAGE = ''BRAZILIAN PORTUGUESE''';
+    -- Text order: ORDER BY sorts with WEST_EUROPEAN (the linguistic order a Brazilian Portuguese
+    -- client gets by default: letters first, accents and case second), set here so that a PC with
+    -- another NLS_LANG prints lists and pages in the same order; comparisons (=, <, IN, GROUP BY,
+    -- DISTINCT) stay binary. The embedded database orders text the same way (ORA_LINGUISTIC).
+    EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_SORT = ''WEST_EUROPEAN''';
+    EXECUTE IMMEDIATE 'ALTER SESSION SET NLS_COMP = ''BINARY''';
 END SET_NLS_PARAMETERS;
 /
 

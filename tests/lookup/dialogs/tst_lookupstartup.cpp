@@ -50,7 +50,8 @@ void tst_LookupStartup::dialogsRunThroughTheSession()
     QCOMPARE(picked, QVariant(QStringLiteral("CHI")));
 
     F_PesquisaGlobal7Report->parametrosPesquisa.Sql = QStringLiteral(
-        "select 0 SEL, SIGLA \"Destino\", DESCRICAO \"Descrição\", ATIVO from ORVEN_PEC.DESTINO_ABATE");
+        "select 0 SEL, SIGLA \"Destino\", DESCRICAO \"Descrição\", ATIVO from ORVEN_PEC.DESTINO_ABATE "
+        "order by ID_DESTINO_ABATE");
     F_PesquisaGlobal7Report->parametrosPesquisa.utilizaMultiplasSelecao = true;
     whileShown(F_PesquisaGlobal7Report, [] {
         F_PesquisaGlobal7Report->b_SelecionarTodosClick();

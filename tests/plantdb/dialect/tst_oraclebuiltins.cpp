@@ -1,3 +1,4 @@
+#include "plantdb/dialect/dialecterror.h"
 #include "plantdb/dialect/oraclebuiltins.h"
 #include "plantdb/dialect/oracleformat.h"
 #include "plantdb/dialect/oraclesession.h"
@@ -28,10 +29,21 @@ private slots:
     void nullsSortAsInOracle_data();
     void nullsSortAsInOracle();
     void sessionDecidesUserAndClock();
+    void serverClockRunsAhead();
     void reportShapedStatementRuns();
+    void shuffledOrderMovesOnlyUnfixedRows_data();
+    void shuffledOrderMovesOnlyUnfixedRows();
+    void textOrdersLinguistically_data();
+    void textOrdersLinguistically();
+    void textMeetsNumberAsOracle_data();
+    void textMeetsNumberAsOracle();
+    void textAgainstDateColumnRefused_data();
+    void textAgainstDateColumnRefused();
 
 private:
-    QList<QVariant> column(const QString &oracle);
+    QList<QVariant> column(const QString &oracle) { return column(OracleTranslator(), oracle); }
+    QList<QVariant> column(const OracleTranslator &translator, const QString &oracle);
+    OracleTranslator typedTranslator() const;
     QVariant scalar(const QString &oracle) { return column(oracle).value(0); }
     void execRaw(const char *sql);
 
@@ -64,11 +76,17 @@ void tst_OracleBuiltins::execRaw(const char *sql)
     QVERIFY2(rc == SQLITE_OK, qPrintable(text));
 }
 
-QList<QVariant> tst_OracleBuiltins::column(const QString &oracle)
+QList<QVariant> tst_OracleBuiltins::column(const OracleTranslator &translator, const QString &oracle)
 {
     m_error.clear();
     QList<QVariant> values;
-    const QStringList statements = OracleTranslator().translate(oracle);
+    QStringList statements;
+    try {
+        statements = translator.translate(oracle);
+    } catch (const plantdb::DialectError &error) {
+        m_error = error.message();
+        return values;
+    }
     for (const QString &sql : statements) {
         sqlite3_stmt *stmt = nullptr;
         const QByteArray utf8 = sql.toUtf8();
@@ -422,6 +440,200 @@ SELECT 'Total', NULL, NULL, NULL, NULL FROM DUAL
     }
     sqlite3_finalize(stmt);
     QCOMPARE(rows, (QStringList{"Total||||", "10 - Câmara um|2|6,03|a,b|3", "30 - |0|||3"}));
+}
+
+// SYSDATE is the server's clock: a server three hours ahead of this PC gives a time three hours on.
+void tst_OracleBuiltins::serverClockRunsAhead()
+{
+    m_session.setServerClockOffsetSecs(3 * 3600 + 60);
+    const QDateTime read =
+        QDateTime::fromString(scalar("SELECT SYSDATE FROM DUAL").toString(), "yyyy-MM-dd HH:mm:ss");
+    QVERIFY(read.isValid());
+    QVERIFY2(qAbs(QDateTime::currentDateTime().secsTo(read) - (3 * 3600 + 60)) < 5,
+             qPrintable(read.toString()));
+}
+
+// Column types as the embedded database reads them from the plant's schema.
+OracleTranslator tst_OracleBuiltins::typedTranslator() const
+{
+    using Type = OracleTranslator::ColumnType;
+    auto types = std::make_shared<OracleTranslator::ColumnTypes>();
+    (*types)[QStringLiteral("ORVEN_MAT__CAMARA")] = {{QStringLiteral("CODIGO_CAMARA"), Type::Number},
+                                                     {QStringLiteral("DESCRICAO"), Type::Text},
+                                                     {QStringLiteral("DATA_CADASTRO"), Type::Date}};
+    OracleTranslator translator;
+    translator.setColumnTypes(types);
+    return translator;
+}
+
+void tst_OracleBuiltins::shuffledOrderMovesOnlyUnfixedRows_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<bool>("fixed");
+
+    QTest::newRow("no ORDER BY") << "SELECT N FROM S" << false;
+    QTest::newRow("ties left by the ORDER BY") << "SELECT N FROM S ORDER BY G" << false;
+    QTest::newRow("ties of a grouped query") << "SELECT MIN(N) FROM S GROUP BY N, G ORDER BY G" << false;
+    QTest::newRow("distinct rows without ORDER BY") << "SELECT DISTINCT N, G FROM S" << false;
+    QTest::newRow("compound query without ORDER BY")
+        << "SELECT N FROM S WHERE G = 0 UNION ALL SELECT N FROM S WHERE G = 1" << false;
+    QTest::newRow("compound query with ties")
+        << "SELECT N, G FROM S UNION ALL SELECT N, G FROM S ORDER BY G" << false;
+    QTest::newRow("total order") << "SELECT N FROM S ORDER BY G, N DESC" << true;
+    // The lookups wrap their lists so; Oracle's top-N idiom relies on the view's order.
+    QTest::newRow("filter of one ordered inline view")
+        << "SELECT T.* FROM (SELECT N, G FROM S ORDER BY G, N) T WHERE T.N > 2" << true;
+    QTest::newRow("ties in the ordered inline view")
+        << "SELECT T.* FROM (SELECT N, G FROM S ORDER BY G) T" << false;
+    QTest::newRow("an inline view joined loses its order")
+        << "SELECT T.N FROM (SELECT N FROM S ORDER BY N) T, S U WHERE U.N = T.N" << false;
+    QTest::newRow("total order of a compound query")
+        << "SELECT N, G FROM S WHERE G = 0 UNION ALL SELECT N, G FROM S WHERE G = 1 ORDER BY 2, 1" << true;
+}
+
+// The shuffled order must really give other orders than SQLite's natural one, one per seed, the same
+// rows, and keep every order the statement fixes.
+void tst_OracleBuiltins::shuffledOrderMovesOnlyUnfixedRows()
+{
+    QFETCH(QString, oracle);
+    QFETCH(bool, fixed);
+    execRaw("CREATE TABLE S (N INTEGER, G INTEGER);");
+    for (int n = 1; n <= 24; ++n)
+        execRaw(QStringLiteral("INSERT INTO S VALUES (%1, %2);").arg(n).arg(n % 2).toUtf8().constData());
+    const QList<QVariant> natural = column(oracle);
+    QVERIFY2(m_error.isEmpty(), qPrintable(m_error));
+    OracleTranslator shuffling;
+    shuffling.setShuffleOrder(true);
+    QList<QList<QVariant>> shuffled;
+    for (quint64 seed : {1ULL, 2ULL}) {
+        m_session.setShuffleSeed(seed);
+        shuffled.append(column(shuffling, oracle));
+        QVERIFY2(m_error.isEmpty(), qPrintable(m_error));
+        QList<QVariant> a = shuffled.constLast();
+        QList<QVariant> b = natural;
+        const auto less = [](const QVariant &x, const QVariant &y) {
+            return x.toLongLong() < y.toLongLong();
+        };
+        std::sort(a.begin(), a.end(), less);
+        std::sort(b.begin(), b.end(), less);
+        QCOMPARE(a, b);
+    }
+    if (fixed) {
+        QCOMPARE(shuffled.at(0), natural);
+        QCOMPARE(shuffled.at(1), natural);
+    } else {
+        QVERIFY(shuffled.at(0) != natural);
+        QVERIFY(shuffled.at(1) != natural);
+        QVERIFY(shuffled.at(0) != shuffled.at(1));
+    }
+}
+
+void tst_OracleBuiltins::textOrdersLinguistically_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList up{"abate", "ABATE B", "Ávila",    "cafe",     "CAFE",
+                         "café",  "Café",    "Camara 1", "Câmara 2", "Zebu"};
+    QStringList down = up;
+    std::reverse(down.begin(), down.end());
+    QTest::newRow("ascending") << "" << up;
+    QTest::newRow("descending") << " DESC" << down;
+}
+
+// Letters first, then accents, then case: the session's order, not the code points.
+void tst_OracleBuiltins::textOrdersLinguistically()
+{
+    QFETCH(QString, direction);
+    QFETCH(QStringList, expected);
+    execRaw("CREATE TABLE W (B TEXT);"
+            "INSERT INTO W VALUES ('Zebu'), ('Câmara 2'), ('Café'), ('ABATE B'), ('café'), ('Camara 1'), "
+            "('CAFE'), ('abate'), ('cafe'), ('Ávila');");
+    QStringList read;
+    for (const QVariant &v : column("SELECT B FROM W ORDER BY B" + direction))
+        read.append(v.toString());
+    QVERIFY2(m_error.isEmpty(), qPrintable(m_error));
+    QCOMPARE(read, expected);
+    // Numbers keep their numeric order.
+    const QList<QVariant> numbers =
+        column("SELECT N FROM (SELECT 10 N FROM DUAL UNION ALL SELECT 9 FROM DUAL) "
+               "ORDER BY N");
+    QCOMPARE(numbers, (QList<QVariant>{qint64(9), qint64(10)}));
+}
+
+void tst_OracleBuiltins::textMeetsNumberAsOracle_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QVariant>("expected"); // invalid: ORA-01722
+
+    const QVariant invalid;
+    QTest::newRow("text number with the decimal comma against a NUMBER column")
+        << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE C.CODIGO_CAMARA = '101,0'" << QVariant(qint64(1));
+    QTest::newRow("text number on the left")
+        << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE '101' = C.CODIGO_CAMARA" << QVariant(qint64(1));
+    QTest::newRow("text that is no number against a NUMBER column")
+        << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE C.CODIGO_CAMARA = 'abc'" << invalid;
+    QTest::newRow("through the alias of a wrapping query")
+        << "SELECT COUNT(*) FROM (SELECT C.CODIGO_CAMARA \"Código\", C.DESCRICAO FROM ORVEN_MAT.CAMARA C) "
+           "WHERE \"Código\" <> 'abc'"
+        << invalid;
+    QTest::newRow("unqualified column")
+        << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA WHERE CODIGO_CAMARA > '5,5'" << QVariant(qint64(2));
+    QTest::newRow("number against a text column converts the column")
+        << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE C.DESCRICAO = 7" << invalid;
+    QTest::newRow("product of text and number") << "SELECT '5,5' * 2 FROM DUAL" << QVariant(11.0);
+    QTest::newRow("product of text that is no number") << "SELECT 'abc' * 2 FROM DUAL" << invalid;
+    QTest::newRow("difference of text and number") << "SELECT '5,5' - 2 FROM DUAL" << QVariant(3.5);
+    QTest::newRow("quotient of text that is no number") << "SELECT 2 / 'x' FROM DUAL" << invalid;
+}
+
+// Oracle converts text compared with or combined with a NUMBER, and fails on text that is no number;
+// SQLite would compare silently (0 rows) or read '5,5' as 5.
+void tst_OracleBuiltins::textMeetsNumberAsOracle()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QVariant, expected);
+    m_session.useBrazilianSettings();
+    execRaw("CREATE TABLE ORVEN_MAT__CAMARA (CODIGO_CAMARA NUMBER(4), DESCRICAO VARCHAR2(40), DATA_CADASTRO "
+            "DATE);"
+            "INSERT INTO ORVEN_MAT__CAMARA VALUES (101, 'Câmara 1', '2026-12-18 00:00:00'),"
+            " (5, 'Câmara 5', NULL), (7, 'sete', NULL);");
+    const QVariant read = column(typedTranslator(), oracle).value(0);
+    if (!expected.isValid()) {
+        QVERIFY2(m_error.contains("ORA-01722"), qPrintable(m_error));
+        return;
+    }
+    QVERIFY2(m_error.isEmpty(), qPrintable(m_error));
+    QCOMPARE(read, expected);
+}
+
+void tst_OracleBuiltins::textAgainstDateColumnRefused_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("text literal")
+        << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE C.DATA_CADASTRO = '18/12/2026'" << true;
+    QTest::newRow("text literal on the left")
+        << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE '18/12/2026' <= C.DATA_CADASTRO" << true;
+    QTest::newRow("with TO_DATE") << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE C.DATA_CADASTRO = "
+                                     "TO_DATE('18/12/2026', 'DD/MM/YYYY')"
+                                  << false;
+    QTest::newRow("bound date") << "SELECT COUNT(*) FROM ORVEN_MAT.CAMARA C WHERE C.DATA_CADASTRO = :D"
+                                << false;
+}
+
+// A text compared with a DATE column goes through the session's date format on Oracle: no statement
+// may depend on it.
+void tst_OracleBuiltins::textAgainstDateColumnRefused()
+{
+    QFETCH(QString, oracle);
+    QFETCH(bool, refused);
+    try {
+        typedTranslator().translate(oracle);
+        QVERIFY(!refused);
+    } catch (const plantdb::DialectError &error) {
+        QVERIFY2(refused, qPrintable(error.message()));
+        QVERIFY2(error.message().contains("TO_DATE"), qPrintable(error.message()));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_OracleBuiltins)

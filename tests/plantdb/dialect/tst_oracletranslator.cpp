@@ -72,10 +72,10 @@ void tst_OracleTranslator::translates_data()
         << "SELECT 'x' || 1 + 2 - 3 FROM DUAL"
         << "SELECT ORA_SUB(ORA_ADD(ORA_CONCAT('x', 1), 2), 3) FROM DUAL";
     QTest::newRow("concatenated product binds tighter") << "SELECT A || B * C FROM DUAL"
-                                                        << "SELECT ORA_CONCAT(A, B * C) FROM DUAL";
+                                                        << "SELECT ORA_CONCAT(A, ORA_MUL(B, C)) FROM DUAL";
     QTest::newRow("division is real")
         << "SELECT 7/2, A * B / C, A / B / C FROM DUAL"
-        << "SELECT ORA_DIV(7, 2), ORA_DIV(A * B, C), ORA_DIV(ORA_DIV(A, B), C) FROM DUAL";
+        << "SELECT ORA_DIV(7, 2), ORA_DIV(ORA_MUL(A, B), C), ORA_DIV(ORA_DIV(A, B), C) FROM DUAL";
     QTest::newRow("division inside a concatenation") << "SELECT 'r' || X / 2 FROM DUAL"
                                                      << "SELECT ORA_CONCAT('r', ORA_DIV(X, 2)) FROM DUAL";
     QTest::newRow("CAST through Oracle's conversions")
@@ -90,15 +90,16 @@ void tst_OracleTranslator::translates_data()
                                                              << "SELECT 'it''s' FROM DUAL";
     QTest::newRow("national literals become plain literals") << "SELECT N'ção', Nq'[it's]' FROM DUAL"
                                                              << "SELECT 'ção', 'it''s' FROM DUAL";
-    QTest::newRow("order by gets Oracle's NULL placement")
+    QTest::newRow("order by gets Oracle's NULL placement and the session's text order")
         << "SELECT A FROM T ORDER BY A, B DESC, C ASC, D DESC NULLS LAST"
-        << "SELECT A FROM T ORDER BY A NULLS LAST, B DESC NULLS FIRST, C ASC NULLS LAST, D DESC NULLS LAST";
+        << "SELECT A FROM T ORDER BY A COLLATE ORA_LINGUISTIC NULLS LAST, B COLLATE ORA_LINGUISTIC DESC "
+           "NULLS "
+           "FIRST, C COLLATE ORA_LINGUISTIC ASC NULLS LAST, D COLLATE ORA_LINGUISTIC DESC NULLS LAST";
     QTest::newRow("order by in a subquery and a window")
         << "SELECT (SELECT MAX(X) FROM T ORDER BY 1), ROW_NUMBER() OVER (PARTITION BY A ORDER BY B DESC) "
            "FROM T"
-        << "SELECT (SELECT MAX(X) FROM T ORDER BY 1 NULLS LAST), ROW_NUMBER() OVER (PARTITION BY A ORDER BY "
-           "B "
-           "DESC NULLS FIRST) FROM T";
+        << "SELECT (SELECT MAX(X) FROM T ORDER BY 1 COLLATE ORA_LINGUISTIC NULLS LAST), ROW_NUMBER() OVER "
+           "(PARTITION BY A ORDER BY B COLLATE ORA_LINGUISTIC DESC NULLS FIRST) FROM T";
     QTest::newRow("UNION ALL and COUNT(ALL) are fine")
         << "SELECT COUNT(ALL A) FROM T UNION ALL SELECT 1 FROM DUAL"
         << "SELECT COUNT(ALL A) FROM T UNION ALL SELECT 1 FROM DUAL";
@@ -149,7 +150,7 @@ void tst_OracleTranslator::translates_data()
            "B + 1, 2 * A"
         << "SELECT CASE WHEN A = 1 AND B IS NULL THEN 1 END, (SELECT COUNT(*) FROM U WHERE U.X = T.A) FROM T "
            "GROUP BY A, "
-           "ORA_ADD(B, 1), 2 * A";
+           "ORA_ADD(B, 1), ORA_MUL(2, A)";
     QTest::newRow("non-plant schema left alone") << "SELECT 1 FROM SYS.T"
                                                  << "SELECT 1 FROM SYS.T";
 }

@@ -127,4 +127,6 @@ SELECT /*PRG# 8425*/
           X.CAMARA,
           H.MATURACAO
  ORDER BY X.NUMERO_CAMARA,
-          DATA
+          DATA,
+          X.ID_CAMARA,
+          H.MATURACAO

@@ -97,3 +97,5 @@ SELECT /*PRG#8431*/
          WHERE H.ID_CAMARA = :id_camara) Z
  GROUP BY Z.SITUACAO,
           Z.STATUS2
+ ORDER BY CASE WHEN Z.SITUACAO = 'Número de Carcaças Aprovadas:' THEN 1 ELSE 2 END,
+          Z.STATUS2 NULLS FIRST
