@@ -3,6 +3,7 @@
 #include "C_Print_Form7.h"
 #include "db/error.h"
 #include "formslogging.h"
+#include "lastfolder.h"
 #include "layoutprogress.h"
 #include "library/eventhandler.h"
 #include "library/formlook.h"
@@ -698,7 +699,9 @@ void TCF_Preview7::buildExportButtons()
     const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
     B_Planilha->setVisible(owner && owner->CanWriteSpreadsheet());
     chooseExportFile = [this](const QString &caption, const QString &filter) {
-        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+        const QString fileName = QFileDialog::getSaveFileName(this, caption, LastFolder::path(), filter);
+        LastFolder::remember(fileName);
+        return fileName;
     };
     using library::EventHandler;
     connect(B_PdfA, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_PdfAClick(); }));

@@ -9,7 +9,9 @@
 #include "longreport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
@@ -65,6 +67,7 @@ private slots:
     void everyOutputOfAnInterruptedPreviewAsks();
     void spreadsheetOfAPreviewStillLaidOutIsFinishedFirst();
     void pdfaOfThePreviewIsArchivable();
+    void fileDialogStartsInTheFolderLastUsed();
 };
 
 void tst_PreviewExport::everyOutputOfAnInterruptedPreviewAsks_data()
@@ -186,6 +189,36 @@ void tst_PreviewExport::pdfaOfThePreviewIsArchivable()
     QVERIFY(meta.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>")));
     QVERIFY(messages.texts().isEmpty());
     delete preview;
+}
+
+void tst_PreviewExport::fileDialogStartsInTheFolderLastUsed()
+{
+    library::Messages::Recorder messages;
+    QTemporaryDir dir;
+    SheetWindow owner;
+    LongReport book(3, report::Element::SystemVariable::PrintDateTime);
+    QStringList startedIn;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        startedIn.append(dialog->directory().absolutePath());
+        dialog->selectFile(dir.filePath(QStringLiteral("r%1.pdf").arg(startedIn.size())));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    user.start(10);
+    for (int i = 0; i < 2; ++i) {
+        TCF_Preview7 preview(&owner);
+        preview.setReport(TCF_Preview7::GenerationFactory(
+            [&book] { return std::make_unique<report::Generation>(book.report); }));
+        preview.B_PdfAClick();
+    }
+    QCOMPARE(startedIn.size(), 2);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("r1.pdf"))));
+    // the second dialog opens where the first saved
+    QCOMPARE(startedIn.at(1), QDir(dir.path()).absolutePath());
+    QVERIFY(messages.texts().isEmpty());
 }
 
 QTEST_MAIN(tst_PreviewExport)
