@@ -2,6 +2,7 @@
 
 #include "U_Preview7.h"
 #include "formslogging.h"
+#include "layoutprogress.h"
 #include "library/U_Global_Library.h"
 #include "library/eventhandler.h"
 #include "library/formlook.h"
@@ -11,14 +12,20 @@
 #include "report/generation.h"
 #include "report/report.h"
 #include "report/reporterror.h"
+#include "runinputfilter.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -30,41 +37,31 @@ struct QueriesCancelled
 {
 };
 
-// While the window takes its events between two statements of a run: the click on "Cancelar" passes,
-// and so do painting and timers; input to anything else and closing a window wait for the run's end.
-class RunInputFilter : public QObject
+// The query phase's status: as wide as the toolbar leaves it, the text cut with "…" where it does
+// not fit, so that "Cancelar" beside it stays on the toolbar at any window width (a narrow window
+// would otherwise put the button in the toolbar's overflow, out of reach while statements run).
+class QueryStatusLabel : public QLabel
 {
 public:
-    explicit RunInputFilter(QWidget *cancel) : m_cancel(cancel) {}
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QSize full = QLabel::sizeHint();
+        return {std::min(full.width(), fontMetrics().horizontalAdvance(QStringLiteral("Consultando…"))),
+                full.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            // a window hands the click on to the widget under it, where it is judged
-            return !watched->isWindowType() && watched != m_cancel;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Close:
-            event->ignore();
-            return true;
-        default:
-            return false;
-        }
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(room, Qt::AlignRight | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
     }
-
-private:
-    QWidget *m_cancel;
 };
 
 } // namespace
@@ -97,11 +94,11 @@ TCF_Print_Form7::TCF_Print_Form7(QWidget *parent) : TCF_Global_Form7(parent)
     connect(B_Sair, &QToolButton::clicked, this,
             library::EventHandler::wrap(this, [this] { B_SairClick(B_Sair); }));
 
-    auto *stretch = new QWidget(ToolBar1());
-    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar1()->addWidget(stretch);
-    L_Consulta = new QLabel(QStringLiteral("Consultando o banco de dados…"), ToolBar1());
+    L_Consulta = new QueryStatusLabel(QStringLiteral("Consultando o banco de dados…"), ToolBar1());
     L_Consulta->setObjectName(QStringLiteral("L_Consulta"));
+    L_Consulta->setToolTip(L_Consulta->text());
+    L_Consulta->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    L_Consulta->setContentsMargins(4, 0, 4, 0);
     QFont bold = L_Consulta->font();
     bold.setBold(true);
     L_Consulta->setFont(bold);
@@ -159,12 +156,15 @@ void TCF_Print_Form7::GuardClick(QObject *Sender, const ClickHandler &handler)
         return;
     }
     m_botaoClicado = true;
+    m_closeAfterRun = false;
+    m_runAfterRun = nullptr;
     const auto reset = qScopeGuard([this] {
         m_botaoClicado = false;
         m_querying = false;
         if (Global_Library)
             Global_Library->DBXConnection.setBeforeStatement({});
         setQueryStatusVisible(false);
+        actOnWhatWaitedForTheRun();
     });
     if (!handler)
         return;
@@ -174,6 +174,53 @@ void TCF_Print_Form7::GuardClick(QObject *Sender, const ClickHandler &handler)
     } catch (const QueriesCancelled &) {
         qCDebug(lcForms) << "run of" << (Sender ? Sender->objectName() : QString()) << "stopped by the user";
     }
+}
+
+void TCF_Print_Form7::heldDuringQueries(QObject *watched, QEvent *event)
+{
+    // Closing the window (Alt+F4, the title bar) or Esc stops the run, and the window closes once it
+    // has ended; a run button clicked after "Cancelar" starts its run once the stopped one has ended.
+    // the window system's requests reach the platform window first, the library's own the widget
+    const bool ofThisWindow = watched == windowHandle() ||
+                              (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this);
+    switch (event->type()) {
+    case QEvent::Close:
+        if (ofThisWindow && (watched == this || watched == windowHandle())) {
+            m_closeAfterRun = true;
+            cancelQueries();
+        }
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && ofThisWindow) {
+            m_closeAfterRun = true;
+            cancelQueries();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_queriesCancelled && (watched == B_Visualiza || watched == B_Imprime) &&
+            static_cast<QWidget *>(watched)->rect().contains(
+                static_cast<QMouseEvent *>(event)->position().toPoint()))
+            m_runAfterRun = static_cast<QToolButton *>(watched);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCF_Print_Form7::actOnWhatWaitedForTheRun()
+{
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        m_runAfterRun = nullptr;
+        // after the guard has let go of the run, so that the window may really close
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    if (QPointer<QToolButton> next = std::exchange(m_runAfterRun, nullptr))
+        QTimer::singleShot(0, this, [next] {
+            if (next)
+                next->click();
+        });
 }
 
 void TCF_Print_Form7::beginQueries()
@@ -219,10 +266,8 @@ void TCF_Print_Form7::betweenStatements()
 void TCF_Print_Form7::takeEventsBetweenStatements()
 {
     const QScopedValueRollback nested(m_inStatementEvents, true);
-    RunInputFilter filter(B_CancelarConsulta);
-    qApp->installEventFilter(&filter);
-    const auto removeFilter = qScopeGuard([&filter] { qApp->removeEventFilter(&filter); });
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    RunInputFilter::takeEvents(
+        B_CancelarConsulta, [this](QObject *watched, QEvent *event) { heldDuringQueries(watched, event); });
 }
 
 void TCF_Print_Form7::setQueryStatusVisible(bool visible)
@@ -261,10 +306,15 @@ void TCF_Print_Form7::PrintReport(QObject *Sender, const GenerationFactory &star
     case Device::Screen:
         Preview(start);
         return;
-    case Device::Printer:
-        m_lastDocument = start()->run(m_progress);
+    case Device::Printer: {
+        // the layout for the paper shows its progress and can be stopped; stopped, nothing is printed
+        std::optional<report::Document> document = LayoutProgress::run(*start(), this);
+        if (!document)
+            return;
+        m_lastDocument = std::move(*document);
         PrintProgress::printWithDialog(m_lastDocument, this);
         return;
+    }
     case Device::File:
         m_lastDocument = start()->run(m_progress);
         writeFile(m_lastDocument);

@@ -4,6 +4,7 @@
 #include "report/document.h"
 #include "report/pdfmetadata.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -101,10 +102,13 @@ public:
     QToolButton *B_Sair = nullptr;
 
     // While a run handler queries the database, before its pages are laid out: the toolbar says
-    // "Consultando o banco de dados…" and offers "Cancelar", which stops the run once the statement
-    // that is running ends (nothing is shown then, no message). Between two statements the window
-    // gets its events (painting, the click on "Cancelar"); every other click and key, and closing,
-    // waits until the run is over. The pages' layout never gives way to events.
+    // "Consultando o banco de dados…" (cut short on a narrow window) and offers "Cancelar", which
+    // stops the run once the statement that is running ends (nothing is shown then, no message).
+    // Between two statements the window gets its events (painting, the click on "Cancelar"); every
+    // other click and key waits until the run is over. Closing the window (Alt+F4) or Esc stops the
+    // run like "Cancelar" and closes the window once it has ended; "&Visualiza" or "&Imprime" clicked
+    // after "Cancelar" starts a new run once the stopped one has ended, never beside it. Printing
+    // lays the pages out under a progress box with its own "Cancelar" (LayoutProgress).
     bool isQuerying() const { return m_querying; }
     void cancelQueries();
     QLabel *L_Consulta = nullptr;
@@ -117,6 +121,8 @@ private:
     void betweenStatements();
     void takeEventsBetweenStatements();
     void setQueryStatusVisible(bool visible);
+    void heldDuringQueries(QObject *watched, QEvent *event);
+    void actOnWhatWaitedForTheRun();
 
     QToolButton *addButton(const QString &name, const QString &caption, const QString &hint);
     void writeFile(const report::Document &document) const;
@@ -129,6 +135,8 @@ private:
     bool m_querying = false;
     bool m_queriesCancelled = false;
     bool m_inStatementEvents = false;
+    bool m_closeAfterRun = false;
+    QPointer<QToolButton> m_runAfterRun;
     QAction *m_consultaAction = nullptr;
     QAction *m_cancelarAction = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "C_Print_Form7.h"
 #include "db/error.h"
 #include "formslogging.h"
+#include "lastfolder.h"
+#include "layoutprogress.h"
 #include "library/eventhandler.h"
 #include "library/formlook.h"
 #include "library/messages.h"
@@ -14,6 +16,7 @@
 #include "report/generation.h"
 #include "report/report.h"
 #include "report/viewer/viewer.h"
+#include "runinputfilter.h"
 #include "ui_U_Preview7.h"
 
 #include <QCloseEvent>
@@ -24,6 +27,7 @@
 #include <QLayout>
 #include <QLocale>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -216,6 +220,7 @@ void TCF_Preview7::NumEdit1Enter()
         return;
     qCDebug(lcForms) << "generating the report for the preview";
     m_generation = m_start();
+    m_generation->setStopCheck([this] { return takeEventsBetweenPages(); });
     showWorkBeforeTheFirstPage();
     // the queries and the first page now; the other pages step by step from the event loop
     generationStep();
@@ -233,21 +238,45 @@ void TCF_Preview7::showWorkBeforeTheFirstPage()
     ui->Panel1->repaint();
 }
 
+bool TCF_Preview7::takeEventsBetweenPages()
+{
+    if (!m_generation)
+        return true;
+    // Between two pages of one step (a chamber's carcasses run over many pages): the page just laid
+    // out shows, and the click on "Cancelar" is heard now, not after the step's last page.
+    if (!m_shownFirstPage) {
+        ppViewer1->clear(); // pages of a failed run give way to this one's
+        m_interruptedPages = 0;
+        m_shownFirstPage = true;
+    }
+    ppViewer1->updateDocument(m_generation->pages(), false);
+    L_Progresso->setText(QStringLiteral("Gerando o relatório: %1 páginas").arg(m_generation->pagesDone()));
+    RunInputFilter::takeEvents(B_Cancelar);
+    return m_stopRequested;
+}
+
 void TCF_Preview7::generationStep()
 {
     if (!m_generation)
         return;
     const bool first = m_generation->pagesDone() == 0;
+    if (first)
+        m_shownFirstPage = false;
     bool finished = false;
     try {
+        const QScopedValueRollback stepping(m_stepping, true);
         finished = m_generation->step();
     } catch (...) {
         endGeneration();
         throw;
     }
-    if (first) {
+    if (first && !m_shownFirstPage) {
         ppViewer1->clear(); // pages of a failed run give way to this one's
         m_interruptedPages = 0;
+    }
+    if (m_generation->isStopped() || m_stopRequested) {
+        cancelGeneration();
+        return;
     }
     if (finished) {
         const report::Document document = m_generation->takeDocument();
@@ -269,6 +298,7 @@ void TCF_Preview7::generationStep()
 void TCF_Preview7::endGeneration()
 {
     m_stepTimer.stop();
+    m_stopRequested = false;
     m_generation.reset();
     L_Progresso->hide();
     B_Cancelar->hide();
@@ -278,6 +308,11 @@ void TCF_Preview7::cancelGeneration()
 {
     if (!isGenerating())
         return;
+    if (m_stepping) {
+        // a click heard between two pages: the step ends at the page being laid out
+        m_stopRequested = true;
+        return;
+    }
     const int pages = m_generation->pagesDone();
     qCDebug(lcForms) << "generation stopped after" << pages << "pages";
     const report::Document shown = m_generation->pages();
@@ -290,17 +325,63 @@ void TCF_Preview7::cancelGeneration()
     showStatus();
 }
 
-bool TCF_Preview7::confirmPartialOutput(PartialOutput output)
+TCF_Preview7::PartialChoice TCF_Preview7::askPartialOutput(PartialOutput output)
 {
     if (!isInterrupted())
-        return true;
+        return PartialChoice::Finish;
     const QString verb =
         output == PartialOutput::Print ? QStringLiteral("imprimir") : QStringLiteral("salvar");
     const QString pages = m_interruptedPages == 1
                               ? QStringLiteral("a página gerada")
                               : QStringLiteral("as %1 páginas geradas").arg(m_interruptedPages);
-    return library::Messages::question(
-        QStringLiteral("O relatório foi interrompido; %1 só %2?").arg(verb, pages), this);
+    const QString only = m_interruptedPages == 1
+                             ? QStringLiteral("&Sim, só 1 página")
+                             : QStringLiteral("&Sim, só %1 páginas").arg(m_interruptedPages);
+    switch (library::Messages::choose(
+        QStringLiteral("O relatório foi interrompido; %1 só %2?").arg(verb, pages),
+        {only, QStringLiteral("&Concluir o relatório antes"), QStringLiteral("&Não")}, this)) {
+    case 0:
+        return PartialChoice::OnlyGenerated;
+    case 1:
+        return PartialChoice::Finish;
+    default:
+        return PartialChoice::Nothing;
+    }
+}
+
+bool TCF_Preview7::confirmPartialOutput(PartialOutput output)
+{
+    return !isInterrupted() || askPartialOutput(output) == PartialChoice::OnlyGenerated;
+}
+
+std::optional<report::Document> TCF_Preview7::documentForOutput(PartialOutput output, bool fresh)
+{
+    if (isInterrupted()) {
+        switch (askPartialOutput(output)) {
+        case PartialChoice::OnlyGenerated:
+            return ppViewer1->document();
+        case PartialChoice::Nothing:
+            return std::nullopt;
+        case PartialChoice::Finish:
+            break;
+        }
+    } else if (!fresh && Executed && !isGenerating()) {
+        return ppViewer1->document();
+    }
+    // The generation on screen and the one for the output walk the same report: the one on screen
+    // stops first (its pages stay, as interrupted, should the user stop this one too). A fresh
+    // generation, so the output shows the data as it is now; it shows its progress and can be stopped.
+    const bool replacesShownPages = !Executed || isGenerating() || isInterrupted();
+    cancelGeneration();
+    std::optional<report::Document> document = LayoutProgress::run(*m_start(), this);
+    if (document && replacesShownPages) {
+        // the whole report is now laid out: the preview shows it, no longer as interrupted
+        ppViewer1->updateDocument(*document, true);
+        Executed = true;
+        m_interruptedPages = 0;
+        showStatus();
+    }
+    return document;
 }
 
 void TCF_Preview7::showStatus()
@@ -448,24 +529,9 @@ void TCF_Preview7::B_ImprimeClick()
 {
     if (!m_start)
         return;
-    if (isInterrupted()) {
-        // the user stopped it: the paper gets the pages on screen, or nothing
-        if (confirmPartialOutput(PartialOutput::Print))
-            PrintProgress::printWithDialog(ppViewer1->document(), this, ppViewer1->currentPage());
-        return;
-    }
-    // The generation on screen and the one for the paper walk the same report: the one on screen
-    // stops first, and the printed pages then show on screen as well.
-    const bool wasGenerating = isGenerating();
-    endGeneration();
-    // A fresh generation, so the paper shows the data as it is now, not as it was when the preview
-    // opened.
-    const report::Document document = m_start()->run();
-    if (wasGenerating) {
-        ppViewer1->updateDocument(document, true);
-        Executed = true;
-    }
-    PrintProgress::printWithDialog(document, this, ppViewer1->currentPage());
+    const std::optional<report::Document> document = documentForOutput(PartialOutput::Print, true);
+    if (document)
+        PrintProgress::printWithDialog(*document, this, ppViewer1->currentPage());
 }
 
 void TCF_Preview7::B_SairClick()
@@ -633,7 +699,9 @@ void TCF_Preview7::buildExportButtons()
     const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
     B_Planilha->setVisible(owner && owner->CanWriteSpreadsheet());
     chooseExportFile = [this](const QString &caption, const QString &filter) {
-        return QFileDialog::getSaveFileName(this, caption, QString(), filter);
+        const QString fileName = QFileDialog::getSaveFileName(this, caption, LastFolder::path(), filter);
+        LastFolder::remember(fileName);
+        return fileName;
     };
     using library::EventHandler;
     connect(B_PdfA, &QToolButton::clicked, this, EventHandler::wrap(this, [this] { B_PdfAClick(); }));
@@ -648,48 +716,34 @@ void TCF_Preview7::B_PdfAClick()
         chooseExportFile(QStringLiteral("PDF/A para arquivo"), QStringLiteral("PDF (*.pdf)"));
     if (fileName.isEmpty())
         return;
-    // a fresh, complete generation, as for the paper
-    const bool replacesShownPages = isGenerating() || isInterrupted();
-    cancelGeneration();
-    const report::Document document = m_start()->run();
-    if (replacesShownPages) {
-        // the whole report is now laid out: the preview shows it, no longer as interrupted
-        ppViewer1->updateDocument(document, true);
-        Executed = true;
-        m_interruptedPages = 0;
-        showStatus();
-    }
+    const std::optional<report::Document> document = documentForOutput(PartialOutput::Save, true);
+    if (!document)
+        return;
     const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
     report::PdfMetadata metadata;
     if (owner) {
-        metadata = owner->ArchiveMetadata(document);
+        metadata = owner->ArchiveMetadata(*document);
     } else {
-        metadata.title = document.name;
+        metadata.title = document->name;
     }
-    report::DocumentWriter::writePdfA(document, fileName, metadata);
+    report::DocumentWriter::writePdfA(*document, fileName, metadata);
 }
 
 void TCF_Preview7::B_PlanilhaClick()
 {
     const auto *owner = qobject_cast<const TCF_Print_Form7 *>(parentWidget());
-    if (!owner || !owner->CanWriteSpreadsheet())
+    if (!owner || !owner->CanWriteSpreadsheet() || !m_start)
         return;
-    // the rows come from the pages on screen: a report not generated to its end would give a sheet
-    // that silently misses rows and totals
-    if (!Executed || isGenerating() || isInterrupted()) {
-        library::Messages::warning(
-            QStringLiteral(
-                "A geração do relatório não terminou: a planilha não foi gerada. Gere o relatório até "
-                "o fim e exporte de novo."),
-            this);
-        return;
-    }
     const QString fileName =
         chooseExportFile(QStringLiteral("Planilha"), QStringLiteral("Planilha do Excel (*.xlsx)"));
     if (fileName.isEmpty())
         return;
-    owner->WriteSpreadsheet(ppViewer1->document(),
-                            fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
-                                ? fileName
-                                : fileName + QStringLiteral(".xlsx"));
+    // the rows come from the pages on screen, laid out to the end first unless the user settles for
+    // the pages of an interrupted report
+    const std::optional<report::Document> document = documentForOutput(PartialOutput::Save, false);
+    if (!document)
+        return;
+    owner->WriteSpreadsheet(*document, fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)
+                                           ? fileName
+                                           : fileName + QStringLiteral(".xlsx"));
 }

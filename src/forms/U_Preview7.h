@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -51,9 +52,14 @@ public:
 
     // Generation on screen: the first page shows as soon as it is laid out, the others follow while
     // the window stays usable (paging, zoom, closing); the status strip counts the pages laid out and
-    // offers to stop. Stopped ("Cancelar"), the pages so far stay on screen, the status strip says the
-    // report was interrupted, and nothing lays it out again behind the user's back (zoom, paging and
-    // search only look at those pages); printing them asks first.
+    // offers to stop, heard between any two pages. Stopped ("Cancelar"), the pages so far stay on
+    // screen, the status strip says the report was interrupted, and nothing lays it out again behind
+    // the user's back (zoom, paging and search only look at those pages).
+    //
+    // Every output (Imprime, PDF/A, Planilha) of an interrupted report asks first the same question,
+    // "O relatório foi interrompido; imprimir só as 269 páginas geradas?" ("salvar" for the files),
+    // with three answers: only those pages, finish the report first (laid out afresh under a progress
+    // box with "Cancelar"), or nothing. A report still being laid out is finished first the same way.
     bool isGenerating() const { return m_generation != nullptr; }
     void cancelGeneration();
     // Pages on screen of a report stopped with "Cancelar"; 0 when the report was not interrupted.
@@ -65,10 +71,20 @@ public:
         Print,
         Save
     };
-    // Asks whether only the pages generated before "Cancelar" are to be printed or saved ("O relatório
-    // foi interrompido; imprimir só as 269 páginas geradas?"). True when the report was not
-    // interrupted or the user said yes.
+    enum class PartialChoice
+    {
+        OnlyGenerated, // the pages on screen
+        Finish,        // the whole report, laid out first
+        Nothing
+    };
+    // Asks what an output of an interrupted report gets; Finish when the report was not interrupted.
+    PartialChoice askPartialOutput(PartialOutput output);
+    // True when the report was not interrupted or the user settled for the pages generated.
     bool confirmPartialOutput(PartialOutput output);
+    // The pages an output gets: after the question above for an interrupted report; the pages on
+    // screen of a whole report unless `fresh`; otherwise the report laid out afresh under a progress
+    // box. Nothing when the user gave up or stopped the layout.
+    std::optional<report::Document> documentForOutput(PartialOutput output, bool fresh);
     // Lays out the rest at once (what a test or a print during generation needs).
     void finishGeneration();
 
@@ -127,8 +143,8 @@ public:
     QAction *Localizar1 = nullptr;
 
     // Saving the report for the archive (PDF/A) and its rows as a spreadsheet, beside "&Imprime". The
-    // PDF/A is generated afresh like a print; the spreadsheet is read from the pages on screen and is
-    // refused while they are not all there (a generation stopped or still running).
+    // PDF/A is generated afresh like a print; the spreadsheet is read from the pages on screen, laid
+    // out to the end first (see documentForOutput).
     QToolButton *B_PdfA = nullptr;
     QToolButton *B_Planilha = nullptr;
     void B_PdfAClick();
@@ -155,6 +171,9 @@ private:
     void generationStep();
     void showWorkBeforeTheFirstPage();
     void endGeneration();
+    // Asked between two pages of a step: shows the pages so far, takes the click on "Cancelar";
+    // true when the user asked to stop.
+    bool takeEventsBetweenPages();
     // The status strip: the viewer's page status, and that the report was interrupted.
     void showStatus();
 
@@ -166,4 +185,7 @@ private:
     // window losing and regaining activation (a message box) is not a new entry.
     bool m_inPageBox = false;
     int m_interruptedPages = 0;
+    bool m_stepping = false;       // a step of the generation is laying pages out
+    bool m_stopRequested = false;  // "Cancelar" came during that step
+    bool m_shownFirstPage = false; // this generation's pages replaced the viewer's
 };

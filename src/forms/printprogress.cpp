@@ -1,9 +1,11 @@
 #include "printprogress.h"
 
 #include "formslogging.h"
+#include "lastfolder.h"
 #include "library/messages.h"
 #include "report/viewer/printdocument.h"
 
+#include <QDir>
 #include <QPrinter>
 #include <QProgressDialog>
 
@@ -56,8 +58,15 @@ QString PrintProgress::progressText(int sheet, int sheets)
 bool PrintProgress::printWithDialog(const report::Document &document, QWidget *parent, int currentPage)
 {
     QPrinter printer(QPrinter::HighResolution);
+    // After a print to a file, the dialog proposes the next file in the same folder; otherwise the
+    // printer and the file name are the dialog's own choice.
+    static bool printedToFile = false;
+    if (printedToFile && !LastFolder::path().isEmpty() && !document.name.isEmpty())
+        printer.setOutputFileName(QDir(LastFolder::path()).filePath(document.name + QStringLiteral(".pdf")));
     if (!report::choosePrinter(document, printer, parent, currentPage))
         return false;
+    printedToFile = !printer.outputFileName().isEmpty();
+    LastFolder::remember(printer.outputFileName());
     return print(document, printer, parent, currentPage);
 }
 

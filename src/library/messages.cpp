@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace library {
 
@@ -19,6 +20,12 @@ bool &currentAnswer()
 {
     static bool yes = false;
     return yes;
+}
+
+int &currentChoice()
+{
+    static int choice = -1;
+    return choice;
 }
 
 } // namespace
@@ -41,7 +48,7 @@ void Messages::error(const QString &text, QWidget *parent)
 void Messages::show(Kind kind, const QString &text, QWidget *parent)
 {
     if (const Sink &sink = currentSink()) {
-        sink(Message{kind, text});
+        sink(Message{kind, text, caption(parent)});
         return;
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
@@ -49,7 +56,7 @@ void Messages::show(Kind kind, const QString &text, QWidget *parent)
         qCWarning(lcLibrary).noquote() << text;
         return;
     }
-    const QString title = QGuiApplication::applicationDisplayName();
+    const QString title = caption(parent);
     switch (kind) {
     case Kind::Information:
         QMessageBox::information(parent, title, text);
@@ -69,15 +76,61 @@ void Messages::show(Kind kind, const QString &text, QWidget *parent)
 bool Messages::question(const QString &text, QWidget *parent)
 {
     if (const Sink &sink = currentSink()) {
-        sink(Message{Kind::Question, text});
+        sink(Message{Kind::Question, text, caption(parent)});
         return currentAnswer();
     }
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         qCWarning(lcLibrary).noquote() << text;
         return false;
     }
-    return QMessageBox::question(parent, QGuiApplication::applicationDisplayName(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent, caption(parent), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+int Messages::choose(const QString &text, const QStringList &choices, QWidget *parent)
+{
+    const int last = int(choices.size()) - 1;
+    if (const Sink &sink = currentSink()) {
+        sink(Message{Kind::Question, text, caption(parent)});
+        if (currentChoice() >= 0)
+            return std::min(currentChoice(), last);
+        return currentAnswer() ? 0 : last;
+    }
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qCWarning(lcLibrary).noquote() << text;
+        return last;
+    }
+    QMessageBox box(QMessageBox::Question, caption(parent), text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::ActionRole));
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(static_cast<QPushButton *>(buttons.first()));
+        box.setEscapeButton(buttons.last());
+    }
+    box.exec();
+    const int chosen = int(buttons.indexOf(box.clickedButton()));
+    return chosen < 0 ? last : chosen;
+}
+
+void Messages::setAnswerToChoices(int choice)
+{
+    currentChoice() = choice;
+}
+
+QString Messages::caption(const QWidget *parent)
+{
+    // The report window over the preview or a lookup dialog it opened; else the nearest window with a
+    // caption. Named by class so that this layer needs no header of the forms above it.
+    QString nearest;
+    for (const QWidget *w = parent ? parent->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w->inherits("TCF_Print_Form7") && !w->windowTitle().isEmpty())
+            return w->windowTitle();
+        if (nearest.isEmpty())
+            nearest = w->windowTitle();
+    }
+    return nearest.isEmpty() ? QGuiApplication::applicationDisplayName() : nearest;
 }
 
 bool Messages::answerToQuestions()
@@ -99,12 +152,14 @@ Messages::Recorder::Recorder()
 {
     m_previous = setSink([this](const Message &message) { m_messages.append(message); });
     m_previousAnswer = std::exchange(currentAnswer(), false);
+    m_previousChoice = std::exchange(currentChoice(), -1);
 }
 
 Messages::Recorder::~Recorder()
 {
     setSink(std::move(m_previous));
     currentAnswer() = m_previousAnswer;
+    currentChoice() = m_previousChoice;
 }
 
 QStringList Messages::Recorder::texts() const

@@ -10,9 +10,15 @@ Generation::Generation(std::function<Document()> generate) : m_generate(std::mov
 
 Generation::~Generation() = default;
 
+void Generation::setStopCheck(std::function<bool()> stopRequested)
+{
+    if (m_layout)
+        m_layout->setStopCheck(std::move(stopRequested));
+}
+
 bool Generation::step()
 {
-    if (m_finished || m_failed)
+    if (m_finished || m_failed || m_stopped)
         return m_finished;
     try {
         if (m_generate) {
@@ -25,6 +31,8 @@ bool Generation::step()
             m_layout->start();
         }
         m_finished = m_layout->step();
+    } catch (const LayoutStopped &) {
+        m_stopped = true;
     } catch (...) {
         m_failed = true;
         throw;
@@ -55,12 +63,14 @@ Document Generation::takeDocument()
 
 Document Generation::run(const std::function<void(int)> &progress)
 {
-    while (!step()) {
+    while (!step() && !m_stopped) {
         if (progress)
             progress(pagesDone());
     }
     if (progress)
         progress(pagesDone());
+    if (m_stopped)
+        return pages();
     return takeDocument();
 }
 

@@ -35,6 +35,13 @@ public:
     bool isFinished() const { return m_finished; }
     bool hasFailed() const { return m_failed; }
 
+    // Asked between two pages while a step lays them out (a long band or sub-report gives many pages
+    // in one step); true stops the generation right there: the step returns, isStopped() holds, the
+    // pages complete so far stay readable and further steps do nothing. A one-step generator is never
+    // asked.
+    void setStopCheck(std::function<bool()> stopRequested);
+    bool isStopped() const { return m_stopped; }
+
     // Pages complete so far.
     int pagesDone() const;
     // The complete pages so far, to show; the finished document once isFinished().
@@ -42,7 +49,8 @@ public:
     // The finished document (moves it out; call once, after isFinished()).
     Document takeDocument();
 
-    // Steps to the end, calling `progress` with the pages done after each step.
+    // Steps to the end, calling `progress` with the pages done after each step. Stopped by the stop
+    // check, it returns the pages complete until then (isStopped() tells).
     Document run(const std::function<void(int pagesDone)> &progress = {});
 
 private:
@@ -52,6 +60,7 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_stopped = false;
 };
 
 } // namespace report

@@ -219,6 +219,8 @@ void Paginator::endPage()
 void Paginator::breakPage(const RepeatChain &context)
 {
     endPage();
+    if (onPageClosed)
+        onPageClosed();
     beginPage();
     reprint(context);
 }

@@ -22,6 +22,9 @@ public:
     // (place the footer with placeFooter).
     std::function<void()> onPageStart;
     std::function<void()> onPageEnd;
+    // Called between two pages, once the first is closed and before the next opens; what it throws
+    // passes through feed() with every closed page intact.
+    std::function<void()> onPageClosed;
 
     // Places chunks in print order; a heading marked keep-with-next waits for what follows it.
     void feed(Chunk &&chunk);

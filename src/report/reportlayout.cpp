@@ -427,6 +427,10 @@ void ReportLayout::start()
             }
         }
     };
+    m_paginator->onPageClosed = [this] {
+        if (m_stopRequested && m_stopRequested())
+            throw LayoutStopped();
+    };
     m_paginator->onPageEnd = [this, footer] {
         if (!footer)
             return;

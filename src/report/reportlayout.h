@@ -20,6 +20,11 @@ class Container;
 class Paginator;
 class Report;
 
+// Thrown between two pages when the stop check says so; caught by Generation.
+struct LayoutStopped
+{
+};
+
 class ReportLayout
 {
 public:
@@ -34,6 +39,9 @@ public:
     // Lays out rows until one more page is complete, or to the end (true once the last page is done
     // and the page numbers are filled in). Exceptions from handlers and pipelines pass through.
     bool step();
+    // Asked between two pages, once each page is complete; true stops the layout there (step() throws
+    // LayoutStopped and the pages so far stay as they are).
+    void setStopCheck(std::function<bool()> stopRequested) { m_stopRequested = std::move(stopRequested); }
     // Pages complete so far (all of them once finished).
     int pagesDone() const;
     // The complete pages so far: page numbers filled in, the total not yet (see Paginator).
@@ -80,6 +88,7 @@ private:
     std::unique_ptr<Paginator> m_paginator;
     std::unique_ptr<BodyRun> m_body; // the report's own rows, while a step-by-step layout runs
     bool m_finished = false;
+    std::function<bool()> m_stopRequested;
     QDateTime m_printTime;
     QHash<qint64, int> m_images;
     // node-based: a sub-report's entry must not move the entries of the reports around it

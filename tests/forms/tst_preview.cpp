@@ -60,6 +60,7 @@ private slots:
     void stoppingLeavesTheWindowUsable();
     void printingAStoppedReportAsksFirst_data();
     void printingAStoppedReportAsksFirst();
+    void oneCancelarClickStopsWithinTheNextPage();
 
 private:
     void open();
@@ -481,6 +482,45 @@ void tst_Preview::printingAStoppedReportAsksFirst()
         m_messages->texts(),
         QStringList{
             QStringLiteral("O relatório foi interrompido; salvar só as %1 páginas geradas?").arg(shown)});
+}
+
+void tst_Preview::oneCancelarClickStopsWithinTheNextPage()
+{
+    // one chamber of 400 carcasses: every page of it is laid out within one row of the report
+    LongChamber book(400);
+    const int total = book.report.generate().pageCount();
+    QVERIFY(total > 20);
+    m_preview->setReport(TCF_Preview7::GenerationFactory(
+        [&book] { return std::make_unique<report::Generation>(book.report); }));
+    int pagesAtClick = -1;
+    bool onTheButton = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (pagesAtClick >= 0 || !m_preview->B_Cancelar->isVisible() || m_preview->ppViewer1->pageCount() < 2)
+            return;
+        // one click where "Cancelar" is drawn
+        const QPoint at = m_preview->B_Cancelar->mapTo(m_preview, m_preview->B_Cancelar->rect().center());
+        QWidget *hit = m_preview->childAt(at);
+        QVERIFY(hit);
+        onTheButton = hit == m_preview->B_Cancelar;
+        pagesAtClick = m_preview->ppViewer1->pageCount();
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(m_preview, at));
+    });
+    user.start(0);
+    open();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_preview->isGenerating(), 30000);
+    user.stop();
+
+    QVERIFY(onTheButton);
+    QVERIFY2(m_preview->isInterrupted(), "the click was not heard before the chamber's last page");
+    QVERIFY2(m_preview->interruptedPages() <= pagesAtClick + 1,
+             qPrintable(QStringLiteral("clicked at page %1, stopped at %2")
+                            .arg(pagesAtClick)
+                            .arg(m_preview->interruptedPages())));
+    QCOMPARE(m_preview->ppViewer1->pageCount(), m_preview->interruptedPages());
+    QVERIFY(m_preview->interruptedPages() < total);
+    QVERIFY(!m_preview->B_Cancelar->isVisible());
+    QVERIFY(m_messages->texts().isEmpty());
 }
 
 QTEST_MAIN(tst_Preview)

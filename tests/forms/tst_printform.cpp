@@ -9,7 +9,10 @@
 #include "library/modalwindow.h"
 #include "library/rolepasswordsetting.h"
 #include "plantdb/fixturebuilder.h"
+#include "report/generation.h"
 #include "report/reporterror.h"
+
+#include "longreport.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +24,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -109,10 +114,29 @@ private slots:
     void cancelStopsTheQueriesAfterTheCurrentStatement_data();
     void cancelStopsTheQueriesAfterTheCurrentStatement();
     void printingShowsItsProgressAndStops();
+    void closingDuringTheQueriesStopsTheRunThenCloses_data();
+    void closingDuringTheQueriesStopsTheRunThenCloses();
+    void runClickedAfterCancelarWaitsForTheStoppedRun();
+    void imprimeLaysOutUnderAProgressThatStops();
 
 private:
+    // Connects the library to a one-company fixture for a run that queries; disconnects on the way out.
+    std::unique_ptr<QTemporaryDir> connectToFixture();
+
     ReportWindow *m_window = nullptr;
 };
+
+std::unique_ptr<QTemporaryDir> tst_PrintForm::connectToFixture()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    plantdb::FixtureBuilder fb(dir->filePath(QStringLiteral("plant.db")));
+    fb.company(12);
+    qputenv(library::RolePasswordSetting::EnvironmentVariable,
+            plantdb::FixtureBuilder::RolePassword.toUtf8());
+    library::Library::syncConnection(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nDEFAULT COMPANY=12")
+                                         .arg(fb.serverName(), plantdb::FixtureBuilder::User));
+    return dir;
+}
 
 void tst_PrintForm::init()
 {
@@ -440,6 +464,147 @@ void tst_PrintForm::printingShowsItsProgressAndStops()
     QVERIFY(PrintProgress::print(pages(3), printer, m_window));
     QVERIFY(QFile::exists(path));
     QVERIFY(messages.texts().isEmpty());
+}
+
+void tst_PrintForm::closingDuringTheQueriesStopsTheRunThenCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Alt+F4: the window system asks the window to close") << "close";
+    QTest::newRow("Esc") << "escape";
+}
+
+void tst_PrintForm::closingDuringTheQueriesStopsTheRunThenCloses()
+{
+    QFETCH(QString, how);
+    const auto dir = connectToFixture();
+    const auto exitLibrary = qScopeGuard([] { library::Library::exit(); });
+    library::Messages::Recorder messages;
+    bool previewShown = false;
+    library::ModalWindow::setShownHook([&](QWidget *window) {
+        previewShown = true;
+        window->close();
+    });
+    int statements = 0;
+    bool visibleAfterTheRun = false;
+    m_window->run = [&] {
+        for (int i = 1; i <= 5; ++i) {
+            db::TempQuery query(Global_Library->DBXConnection);
+            query.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
+            query.openDataSet();
+            ++statements;
+            if (i == 2) {
+                QTimer::singleShot(0, m_window, [&] {
+                    if (how == QLatin1String("close"))
+                        m_window->windowHandle()->close();
+                    else
+                        QTest::keyClick(m_window->edtLote, Qt::Key_Escape);
+                    // the window stays while the run is on
+                    visibleAfterTheRun = m_window->isVisible();
+                });
+            }
+        }
+        m_window->PrintReport(m_window->B_Visualiza, [] { return pages(1); });
+    };
+
+    m_window->B_Visualiza->click();
+
+    QCOMPARE(statements, 2);
+    QVERIFY(visibleAfterTheRun);
+    QVERIFY(!previewShown);
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(!m_window->BotaoClicado());
+    QVERIFY(messages.texts().isEmpty());
+}
+
+void tst_PrintForm::runClickedAfterCancelarWaitsForTheStoppedRun()
+{
+    const auto dir = connectToFixture();
+    const auto exitLibrary = qScopeGuard([] { library::Library::exit(); });
+    library::Messages::Recorder messages;
+    int previews = 0;
+    library::ModalWindow::setShownHook([&](QWidget *window) {
+        ++previews;
+        window->close();
+    });
+    int runs = 0;
+    int running = 0;
+    int mostAtOnce = 0;
+    QList<int> statementsPerRun;
+    m_window->run = [&] {
+        ++runs;
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        const auto done = qScopeGuard([&] { --running; });
+        statementsPerRun.append(0);
+        for (int i = 1; i <= 5; ++i) {
+            db::TempQuery query(Global_Library->DBXConnection);
+            query.setSql(QStringLiteral("SELECT 1 FROM DUAL"));
+            query.openDataSet();
+            ++statementsPerRun.last();
+            if (runs == 1 && i == 2) {
+                QTimer::singleShot(0, m_window, [this] {
+                    QTest::mouseClick(m_window->B_CancelarConsulta, Qt::LeftButton);
+                    QTest::mouseClick(m_window->B_Visualiza, Qt::LeftButton);
+                });
+            }
+        }
+        m_window->PrintReport(m_window->B_Visualiza, [] { return pages(1); });
+    };
+
+    m_window->B_Visualiza->click();
+    QTRY_COMPARE(runs, 2);
+
+    QCOMPARE(mostAtOnce, 1);
+    QCOMPARE(statementsPerRun, (QList<int>{2, 5}));
+    QCOMPARE(previews, 1);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(messages.texts().isEmpty());
+}
+
+void tst_PrintForm::imprimeLaysOutUnderAProgressThatStops()
+{
+    library::Messages::Recorder messages;
+    LongChamber book(400);
+    QStringList labels;
+    bool printDialogShown = false;
+    bool clicked = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            printDialogShown = true;
+            QApplication::activeModalWidget()->close();
+            return;
+        }
+        auto *progress = m_window->findChild<QProgressDialog *>(QStringLiteral("ProgressoGeracao"));
+        if (!progress || !progress->isVisible())
+            return;
+        if (labels.isEmpty() || labels.last() != progress->labelText())
+            labels.append(progress->labelText());
+        if (clicked || labels.size() < 3)
+            return;
+        // one click where the box draws its "Cancelar"
+        auto *cancel = progress->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        const QPoint at = cancel->mapTo(progress, cancel->rect().center());
+        QWidget *hit = progress->childAt(at);
+        QCOMPARE(hit, cancel);
+        clicked = true;
+        QTest::mouseClick(hit, Qt::LeftButton);
+    });
+    user.start(0);
+    m_window->run = [&] {
+        m_window->PrintReport(m_window->B_Imprime, TCF_Print_Form7::GenerationFactory([&book] {
+                                  return std::make_unique<report::Generation>(book.report);
+                              }));
+    };
+
+    m_window->B_Imprime->click();
+
+    QVERIFY(clicked);
+    QVERIFY(!printDialogShown);
+    QVERIFY(labels.first().startsWith(QStringLiteral("Gerando o relatório: ")));
+    QVERIFY(m_window->findChild<QProgressDialog *>(QStringLiteral("ProgressoGeracao")) == nullptr);
+    QVERIFY(messages.texts().isEmpty());
+    QVERIFY(!m_window->BotaoClicado());
 }
 
 QTEST_MAIN(tst_PrintForm)

@@ -227,15 +227,16 @@ void TF_PesquisaGlobal7Report::B_LocalizaClick()
     SearchClause::requireField(ui->ComboBox1->currentText());
     const lookup::BusyCursor busy;
     rebuildQuery();
-    applySearch();
+    // a blank search has no WHERE line for the active flag to join
+    const QString join = applySearch() ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
     if (activeStripShown()) {
         const bool active = ui->chkAtivos->isChecked();
         const bool inactive = ui->chkInativos->isChecked();
         const QString &name = parametrosPesquisa.nomeCampoAtivo;
         if (active && !inactive)
-            query.sql().append(QStringLiteral(" AND ") + name + QStringLiteral(" = 1 "));
+            query.sql().append(join + name + QStringLiteral(" = 1 "));
         else if (inactive && !active)
-            query.sql().append(QStringLiteral(" AND ") + name + QStringLiteral(" = 0 "));
+            query.sql().append(join + name + QStringLiteral(" = 0 "));
         else
             query.sql().append(QString());
     }

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <algorithm>
 #include <numeric>
 
@@ -86,6 +87,34 @@ void DataSetGridView::toggleCurrentTick()
     m_model->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     if (currentIndex() != current)
         setCurrentIndex(current);
+}
+
+void DataSetGridView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The grid that has the focus says so: Enter, the arrows and the space bar act on it.
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight));
+    pen.setWidth(FocusFrameWidthPx);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    // the stroke runs along the middle of the outline: half of it inside the viewport's edge pixels
+    const qreal half = FocusFrameWidthPx / 2.0;
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(half, half, -half, -half));
+}
+
+void DataSetGridView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DataSetGridView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void DataSetGridView::resizeEvent(QResizeEvent *event)

@@ -9,7 +9,8 @@ class DataSetTableModel;
 // A read-only grid over a DataSetTableModel whose current row is the data set's cursor, both ways:
 // clicking a row moves the cursor, moving the cursor moves the grid. Column visibility follows the
 // model. Clicking a column title emits titleClicked instead of sorting in the view. The space bar
-// toggles the tick of the current row whichever of its cells is current; Tab leaves the grid.
+// toggles the tick of the current row whichever of its cells is current; Tab leaves the grid. While
+// it has the focus, a frame in the highlight colour runs round its cells.
 class DataSetGridView : public QTableView
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
 
     // The tick-box column keeps its width; every column can be resized by dragging its border.
     static constexpr int TickColumnWidthPx = 41;
+    static constexpr int FocusFrameWidthPx = 2;
 
     // Columns share the grid's width by their contents (true) or take the width of their contents
     // (false). Either way the tick-box column is TickColumnWidthPx wide and the user may drag any
@@ -38,6 +40,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void shareWidth();

@@ -72,15 +72,41 @@ SearchClause::CaseMode LookupDialog::caseMode() const
     return SearchClause::CaseMode::Upper;
 }
 
-void LookupDialog::applySearch()
+bool LookupDialog::isNumericField(const QString &fieldName) const
 {
-    const SearchClause::CaseMode mode = caseMode();
-    const SearchClause::Predicate predicate = Predicado(
-        m_panel.ComboBox2->currentText(), SearchClause::caseText(m_panel.Word_Search->text(), mode));
-    SearchClause::setSearchLine(
-        query.sql(), SearchClause::searchLine(
-                         SearchClause::columnExpression(m_panel.ComboBox1->currentText(), mode), predicate));
-    query.bindString(SearchClause::ValueParameter, predicate.value);
+    const int index = cdsMain.fieldIndex(fieldName);
+    if (index < 0)
+        return false;
+    switch (cdsMain.fieldDefs().at(index).type.id()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool LookupDialog::applySearch()
+{
+    const QString field = m_panel.ComboBox1->currentText();
+    // read before the statement changes: a text that is no number for a numeric column stops here
+    const SearchClause::Search search =
+        SearchClause::search(field, isNumericField(field), m_panel.ComboBox2->currentText(),
+                             m_panel.Word_Search->text(), caseMode());
+    SearchClause::setSearchLine(query.sql(), search.line);
+    if (search.value.isValid())
+        query.bindValue(SearchClause::ValueParameter, search.value);
+    return !search.line.isEmpty();
 }
 
 void LookupDialog::B_OKClick()

@@ -70,8 +70,12 @@ protected:
 
     SearchClause::CaseMode caseMode() const;
     // The search the panel describes (field, operator, typed text, case) as the query's search line,
-    // its value bound.
-    void applySearch();
+    // its value bound (see SearchClause::search); false when the text is blank and so the statement
+    // has no search line. Throws db::Error before the statement changes when a numeric field gets a
+    // text that is no number.
+    bool applySearch();
+    // The field's column holds numbers (by the type its rows arrived with).
+    bool isNumericField(const QString &fieldName) const;
 
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

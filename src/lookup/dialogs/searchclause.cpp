@@ -2,6 +2,8 @@
 
 #include "db/error.h"
 
+#include <QRegularExpression>
+
 namespace lookup {
 
 QStringList SearchClause::operators()
@@ -36,6 +38,64 @@ QString SearchClause::columnExpression(const QString &fieldName, CaseMode mode)
         break;
     }
     return quoted;
+}
+
+QString SearchClause::withoutAccents(const QString &expression, CaseMode mode)
+{
+    QString cased = expression;
+    if (mode == CaseMode::Upper)
+        cased = QStringLiteral("UPPER(%1)").arg(expression);
+    else if (mode == CaseMode::Lower)
+        cased = QStringLiteral("LOWER(%1)").arg(expression);
+    return QStringLiteral("TRANSLATE(%1, '%2', '%3')").arg(cased, AccentedLetters, PlainLetters);
+}
+
+QVariant SearchClause::numberFromText(const QString &text, const QString &fieldName)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^([+-]?)(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d+))?$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = number.match(trimmed);
+    if (!match.hasMatch())
+        throw db::Error(QStringLiteral("A pesquisa em \"%1\" espera um número: \"%2\" não é um número "
+                                       "(por exemplo 101, 1.234 ou 12,5).")
+                            .arg(fieldName, trimmed));
+    QString digits = match.captured(2);
+    digits.remove(QLatin1Char('.'));
+    const QString sign = match.captured(1) == QLatin1String("-") ? QStringLiteral("-") : QString();
+    const QString decimals = match.captured(3);
+    bool ok = false;
+    if (decimals.isEmpty() || decimals.count(QLatin1Char('0')) == decimals.size()) {
+        const qlonglong whole = (sign + digits).toLongLong(&ok);
+        if (ok)
+            return QVariant(whole);
+    }
+    const double value =
+        (sign + digits + QLatin1Char('.') + (decimals.isEmpty() ? QStringLiteral("0") : decimals))
+            .toDouble(&ok);
+    if (!ok)
+        throw db::Error(QStringLiteral("A pesquisa em \"%1\" espera um número: \"%2\" é grande demais.")
+                            .arg(fieldName, trimmed));
+    return QVariant(value);
+}
+
+SearchClause::Search SearchClause::search(const QString &fieldName, bool numericField,
+                                          const QString &operatorName, const QString &text, CaseMode mode)
+{
+    const Predicate predicate = SearchClause::predicate(operatorName, text);
+    if (text.trimmed().isEmpty())
+        return {};
+    const QString parameter = QLatin1Char(':') + ValueParameter;
+    const QString column = quoteIdentifier(fieldName);
+    if (numericField) {
+        if (predicate.comparison == QLatin1String("LIKE"))
+            return {QStringLiteral("WHERE TO_CHAR(%1) LIKE %2").arg(column, parameter), predicate.value};
+        return {QStringLiteral("WHERE %1 %2 %3").arg(column, predicate.comparison, parameter),
+                numberFromText(predicate.value, fieldName)};
+    }
+    return {QStringLiteral("WHERE %1 %2 %3")
+                .arg(withoutAccents(column, mode), predicate.comparison, withoutAccents(parameter, mode)),
+            predicate.value};
 }
 
 void SearchClause::requireField(const QString &fieldName)
@@ -88,7 +148,8 @@ void SearchClause::setSearchLine(QStringList &lines, const QString &searchLine)
         throw db::Error(QStringLiteral("A consulta da pesquisa tem as marcas fora de ordem."));
     lines.remove(where, orderBy - where);
     lines.insert(where, WhereMarker);
-    lines.insert(where + 1, searchLine);
+    if (!searchLine.isEmpty())
+        lines.insert(where + 1, searchLine);
 }
 
 void SearchClause::setOrderTail(QStringList &lines, const QString &tail)

@@ -43,12 +43,48 @@ QRect TickDelegate::boxRect(const QRect &cellRect, const QWidget *widget)
     return rect;
 }
 
+QRect TickDelegate::textRect(const QStyleOptionViewItem &cell, const QWidget *widget)
+{
+    return styleOf(widget)
+        ->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget)
+        .adjusted(CellPaddingPx, 0, -CellPaddingPx, 0);
+}
+
+QSize TickDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (!isTickCell(index))
+        size.rwidth() += 2 * CellPaddingPx;
+    return size;
+}
+
 void TickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
 {
     const QVariant state = index.data(Qt::CheckStateRole);
     if (!state.isValid()) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // the cell as the style draws it (background, selection, focus), its text inside the padding
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        const QRect room = textRect(cell, option.widget);
+        cell.text.clear();
+        styleOf(option.widget)->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+        if (text.isEmpty() || room.width() <= 0)
+            return;
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(cell.palette.color(
+            group, (cell.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        if (!(cell.state & QStyle::State_Selected) && foreground.canConvert<QBrush>())
+            painter->setPen(foreground.value<QBrush>().color());
+        painter->drawText(room, int((cell.displayAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                          cell.fontMetrics.elidedText(text, Qt::ElideRight, room.width()));
+        painter->restore();
         return;
     }
     const QVariant background = index.data(Qt::BackgroundRole);
@@ -97,12 +133,7 @@ bool TickDelegate::isCut(const QStyleOptionViewItem &option, const QModelIndex &
     initStyleOption(&cell, index);
     if (cell.text.isEmpty())
         return false;
-    const QWidget *widget = option.widget;
-    QStyle *style = styleOf(widget);
-    // The margins the style leaves on either side of a cell's text.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
-    return cell.fontMetrics.horizontalAdvance(cell.text) > text.width() - 2 * margin;
+    return cell.fontMetrics.horizontalAdvance(cell.text) > textRect(cell, option.widget).width();
 }
 
 bool TickDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

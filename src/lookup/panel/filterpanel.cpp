@@ -15,9 +15,11 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QTextCursor>
@@ -253,9 +255,41 @@ void FilterPanel::fillLines()
         qCWarning(lookup::lcLookup) << "line list without ID_LINHA_PRODUCAO or DESCRICAO";
         return;
     }
-    for (int row = 0; row < m_lines->recordCount(); ++row)
-        DBLookupComboBoxLinha->addItem(m_lines->value(row, description).toString(), m_lines->value(row, key));
+    const int company = m_lines->fieldIndex(QStringLiteral("CODIGO_EMPRESA"));
+    QHash<QString, int> sameDescription;
+    QHash<QPair<QString, QString>, int> sameDescriptionAndCompany;
+    const auto companyOf = [&](int row) {
+        return company < 0 ? QString()
+                           : QLocale::c().toString(m_lines->value(row, company).toDouble(), 'f', 0);
+    };
+    for (int row = 0; row < m_lines->recordCount(); ++row) {
+        const QString text = m_lines->value(row, description).toString();
+        ++sameDescription[text];
+        ++sameDescriptionAndCompany[{text, companyOf(row)}];
+    }
+    for (int row = 0; row < m_lines->recordCount(); ++row) {
+        const QString text = m_lines->value(row, description).toString();
+        const QVariant id = m_lines->value(row, key);
+        // Two lines of one name (the same line kept by two companies) are told apart by their
+        // company, and by their number when even that is the same. The printed report heads the
+        // line by its number and name only: lineDescription().
+        QString shown = text;
+        if (sameDescription.value(text) > 1 && company >= 0) {
+            shown = QStringLiteral("%1 — empresa %2").arg(text, companyOf(row));
+            if (sameDescriptionAndCompany.value({text, companyOf(row)}) > 1)
+                shown += QStringLiteral(", linha %1").arg(id.toString());
+        } else if (sameDescription.value(text) > 1) {
+            shown = QStringLiteral("%1 — linha %2").arg(text, id.toString());
+        }
+        DBLookupComboBoxLinha->addItem(shown, id);
+        DBLookupComboBoxLinha->setItemData(DBLookupComboBoxLinha->count() - 1, text, LineDescriptionRole);
+    }
     DBLookupComboBoxLinha->setCurrentIndex(m_lines->recNo() - 1);
+}
+
+QString FilterPanel::lineDescription() const
+{
+    return DBLookupComboBoxLinha->currentData(LineDescriptionRole).toString();
 }
 
 void FilterPanel::followLineCursor()

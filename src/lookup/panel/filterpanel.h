@@ -54,6 +54,10 @@ public:
 
     // ID_LINHA_PRODUCAO of the chosen line; invalid when none is chosen.
     QVariant lineKey() const;
+    // DESCRICAO of the chosen line, as the pages head it (the picker may show more to tell alike lines
+    // apart); empty when none is chosen.
+    QString lineDescription() const;
+    static constexpr int LineDescriptionRole = Qt::UserRole + 1;
     // Chooses the line with that key; false when the list has no such line.
     bool selectLine(const QVariant &idLinhaProducao);
 

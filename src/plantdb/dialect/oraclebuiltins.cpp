@@ -604,6 +604,34 @@ void replaceFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     resultText(context, text);
 }
 
+// TRANSLATE(text, from, to): each character of `from` found in the text becomes the character at the
+// same place in `to`, or goes when `to` is shorter; the first place of a repeated character counts.
+// NULL when any argument is NULL (an empty text included, as on Oracle).
+void translateFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QList<uint> text = textForConcat(context, argv[0]).toUcs4();
+    const QList<uint> from = textForConcat(context, argv[1]).toUcs4();
+    const QList<uint> to = textForConcat(context, argv[2]).toUcs4();
+    if (from.isEmpty() || to.isEmpty()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QList<uint> out;
+    out.reserve(text.size());
+    for (uint c : text) {
+        const qsizetype at = from.indexOf(c);
+        if (at < 0)
+            out.append(c);
+        else if (at < to.size())
+            out.append(to.at(at));
+    }
+    resultText(context, QString::fromUcs4(reinterpret_cast<const char32_t *>(out.constData()), out.size()));
+}
+
 void length(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (isNull(argv[0])) {
@@ -818,6 +846,7 @@ const QList<Registration> &builtins()
         {"LTRIM", &guarded<ltrim>, {1, 2}, true},
         {"RTRIM", &guarded<rtrim>, {1, 2}, true},
         {"REPLACE", &guarded<replaceFunction>, {2, 3}, true},
+        {"TRANSLATE", &guarded<translateFunction>, {3}, true},
         {"LENGTH", &guarded<length>, {1}, true},
         {"MOD", &guarded<mod>, {2}, true},
         {"GREATEST", &guarded<greatest>, {-1}, true},

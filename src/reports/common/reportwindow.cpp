@@ -65,8 +65,7 @@ report::PdfMetadata ReportWindow::ArchiveMetadata(const report::Document &docume
     report::PdfMetadata metadata = TCF_Print_Form7::ArchiveMetadata(document);
     metadata.company = GetNomeEmpresa();
     // as the pages head the line: "ID - DESCRICAO"
-    metadata.line = QStringLiteral("%1 - %2").arg(panel->lineKey().toString(),
-                                                  panel->DBLookupComboBoxLinha->currentText());
+    metadata.line = QStringLiteral("%1 - %2").arg(panel->lineKey().toString(), panel->lineDescription());
     metadata.slaughterDate = panel->slaughterDate();
     return metadata;
 }

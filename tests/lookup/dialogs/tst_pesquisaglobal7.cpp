@@ -15,6 +15,11 @@ using library::Messages;
 
 namespace {
 
+// A numeric column beside the texts: the length of each description (China 5, Rússia 6, Exportação 10,
+// Cota Hilton 11, União Européia 14).
+const QString DestinationsWithLength = QStringLiteral(
+    "SELECT SIGLA, DESCRICAO, LENGTH(DESCRICAO) TAMANHO FROM ORVEN_PEC.DESTINO_ABATE ORDER BY SIGLA");
+
 const QString Destinations = QStringLiteral("SELECT SIGLA, DESCRICAO, CLASSIFICACAO_RASTREABILIDADE CLASSE "
                                             "FROM ORVEN_PEC.DESTINO_ABATE ORDER BY SIGLA");
 
@@ -55,6 +60,8 @@ private slots:
     void failingStatementReachesCaller();
     void searchStateCarriesOver();
     void menusSayEnter();
+    void numericColumnGetsANumber_data();
+    void numericColumnGetsANumber();
 
 private:
     template <typename T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
@@ -135,8 +142,32 @@ void tst_PesquisaGlobal7::searchOutcome_data()
                                                        << QStringList{"CHI", "HIL", "RUS", "UE"} << stillOpen;
     QTest::newRow("no match leaves an empty grid")
         << 1 << 4 << QByteArray("RadioMaiuscula") << "XX" << QStringList{} << stillOpen;
-    QTest::newRow("containing nothing leaves out nulls")
-        << 3 << 3 << QByteArray("RadioIdentico") << "" << QStringList{"CHI", "HIL", "UE"} << stillOpen;
+    QTest::newRow("blank text is no search: every row, nulls too")
+        << 3 << 3 << QByteArray("RadioIdentico") << "" << QStringList{"CHI", "EXP", "HIL", "RUS", "UE"}
+        << stillOpen;
+    QTest::newRow("blank text with = is no search either (Oracle binds it as NULL)")
+        << 2 << 4 << QByteArray("RadioMaiuscula") << "   " << QStringList{"CHI", "EXP", "HIL", "RUS", "UE"}
+        << stillOpen;
+    QTest::newRow("upper mode forgives accents: exportacao finds Exportação")
+        << 2 << 1 << QByteArray("RadioMaiuscula") << "exportacao" << QStringList{"EXP"}
+        << QVariant(QStringLiteral("EXP"));
+    QTest::newRow("upper mode forgives accents: chína finds China")
+        << 2 << 4 << QByteArray("RadioMaiuscula") << "chína" << QStringList{"CHI"}
+        << QVariant(QStringLiteral("CHI"));
+    QTest::newRow("lower mode forgives accents: UNIAO finds União")
+        << 2 << 1 << QByteArray("RadioMinuscula") << "UNIAO" << QStringList{"UE"}
+        << QVariant(QStringLiteral("UE"));
+    QTest::newRow("lower mode forgives accents: CÔTA finds Cota")
+        << 2 << 1 << QByteArray("RadioMinuscula") << "CÔTA" << QStringList{"HIL"}
+        << QVariant(QStringLiteral("HIL"));
+    QTest::newRow("identical mode forgives accents: Russia finds Rússia")
+        << 2 << 4 << QByteArray("RadioIdentico") << "Russia" << QStringList{"RUS"}
+        << QVariant(QStringLiteral("RUS"));
+    QTest::newRow("identical mode forgives accents: Chína finds China")
+        << 2 << 1 << QByteArray("RadioIdentico") << "Chína" << QStringList{"CHI"}
+        << QVariant(QStringLiteral("CHI"));
+    QTest::newRow("identical mode forgives accents, not case")
+        << 2 << 1 << QByteArray("RadioIdentico") << "russia" << QStringList{} << stillOpen;
     QTest::newRow("upper mode maps accented letters: ção finds Exportação")
         << 2 << 3 << QByteArray("RadioMaiuscula") << "ção" << QStringList{"EXP"}
         << QVariant(QStringLiteral("EXP"));
@@ -195,16 +226,16 @@ void tst_PesquisaGlobal7::typedTextIsOnlyEverBound_data()
     QTest::addColumn<QString>("bound");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("quote") << "O'Brien" << 3 << "%O'BRIEN%" << QStringList{};
+    QTest::newRow("quote") << "O'Brien" << 3 << "%O'Brien%" << QStringList{};
     QTest::newRow("quote that closes a literal") << "' OR '1'='1" << 4 << "' OR '1'='1" << QStringList{};
     QTest::newRow("semicolon and a second statement")
         << "x'; DELETE FROM ORVEN_PEC.DESTINO_ABATE; --" << 3
-        << "%X'; DELETE FROM ORVEN_PEC.DESTINO_ABATE; --%" << QStringList{};
-    QTest::newRow("comment opener") << "/* Clausula ORDER BY */" << 3 << "%/* CLAUSULA ORDER BY */%"
+        << "%x'; DELETE FROM ORVEN_PEC.DESTINO_ABATE; --%" << QStringList{};
+    QTest::newRow("comment opener") << "/* Clausula ORDER BY */" << 3 << "%/* Clausula ORDER BY */%"
                                     << QStringList{};
     QTest::newRow("parameter lookalike") << ":SIGLA" << 4 << ":SIGLA" << QStringList{};
-    QTest::newRow("percent keeps its LIKE meaning") << "u%a" << 1 << "U%A%" << QStringList{"UE"};
-    QTest::newRow("underscore keeps its LIKE meaning") << "_hi" << 1 << "_HI%" << QStringList{"CHI"};
+    QTest::newRow("percent keeps its LIKE meaning") << "u%a" << 1 << "u%a%" << QStringList{"UE"};
+    QTest::newRow("underscore keeps its LIKE meaning") << "_hi" << 1 << "_hi%" << QStringList{"CHI"};
 }
 
 void tst_PesquisaGlobal7::typedTextIsOnlyEverBound()
@@ -227,7 +258,7 @@ void tst_PesquisaGlobal7::typedTextIsOnlyEverBound()
     QCOMPARE(found, rows);
     QVERIFY(m_messages->texts().isEmpty());
     QVERIFY(!statement.contains(text.trimmed().toUpper()));
-    QVERIFY(statement.contains(QLatin1String(" :VALOR")));
+    QVERIFY(statement.contains(QLatin1String("(:VALOR)")));
 
     db::Connection check;
     check.setDatabase(m_fixture->plant->serverName());
@@ -265,7 +296,12 @@ void tst_PesquisaGlobal7::titleClickKeepsSearchAndSearchKeepsOrder()
     m_dialog->Open(Destinations, 1, 2, 3, pgWordSearch, QString());
     QCOMPARE(afterTitle, (QStringList{"China", "Cota Hilton", "Exportação", "Rússia", "União Européia"}));
     QCOMPARE(afterSecondSearch, (QStringList{"China", "Cota Hilton", "Rússia", "União Européia"}));
-    QCOMPARE(lines.mid(3), (QStringList{"/* Clausula WHERE */", "WHERE UPPER(\"DESCRICAO\") LIKE :VALOR",
+    const QString accents = QStringLiteral("'ÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑáàâãäéèêëíìîïóòôõöúùûüçñ', "
+                                           "'AAAAAEEEEIIIIOOOOOUUUUCNaaaaaeeeeiiiiooooouuuucn'");
+    QCOMPARE(lines.mid(3), (QStringList{"/* Clausula WHERE */",
+                                        QStringLiteral("WHERE TRANSLATE(UPPER(\"DESCRICAO\"), %1) LIKE "
+                                                       "TRANSLATE(UPPER(:VALOR), %1)")
+                                            .arg(accents),
                                         "/* Clausula ORDER BY */", "ORDER BY \"DESCRICAO\""}));
 }
 
@@ -420,6 +456,70 @@ void tst_PesquisaGlobal7::menusSayEnter()
 {
     QCOMPARE(m_dialog->OK1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Enter"));
     QCOMPARE(m_dialog->Localizar1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Enter"));
+}
+
+void tst_PesquisaGlobal7::numericColumnGetsANumber_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("bound");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("whole number") << 4 << "10" << QVariant(qlonglong(10)) << QStringList{"EXP"} << "";
+    QTest::newRow("decimal comma with zero decimals is the whole number")
+        << 4 << " 10,0 " << QVariant(qlonglong(10)) << QStringList{"EXP"} << "";
+    QTest::newRow("decimal comma") << 7 << "10,5" << QVariant(10.5) << QStringList{"HIL", "UE"} << "";
+    QTest::newRow("thousands dots") << 5 << "1.000" << QVariant(qlonglong(1000))
+                                    << QStringList{"CHI", "EXP", "HIL", "RUS", "UE"} << "";
+    QTest::newRow("negative") << 7 << "-3" << QVariant(qlonglong(-3))
+                              << QStringList{"CHI", "EXP", "HIL", "RUS", "UE"} << "";
+    QTest::newRow("containing compares the digits")
+        << 3 << "1" << QVariant(QStringLiteral("%1%")) << QStringList{"EXP", "HIL", "UE"} << "";
+    const QString expected =
+        QStringLiteral("A pesquisa em \"TAMANHO\" espera um número: \"%1\" não é um número "
+                       "(por exemplo 101, 1.234 ou 12,5).");
+    QTest::newRow("letters are refused before any statement")
+        << 4 << "abc" << QVariant() << QStringList{"CHI", "EXP", "HIL", "RUS", "UE"} << expected.arg("abc");
+    QTest::newRow("a dot as decimal point is refused")
+        << 4 << "10.5" << QVariant() << QStringList{"CHI", "EXP", "HIL", "RUS", "UE"} << expected.arg("10.5");
+    QTest::newRow("misplaced thousands dots are refused")
+        << 4 << "1.00" << QVariant() << QStringList{"CHI", "EXP", "HIL", "RUS", "UE"} << expected.arg("1.00");
+}
+
+void tst_PesquisaGlobal7::numericColumnGetsANumber()
+{
+    QFETCH(int, op);
+    QFETCH(QString, text);
+    QFETCH(QVariant, bound);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+
+    QStringList found;
+    QVariant value;
+    QString statement;
+    whileShown(m_dialog.get(), [&] {
+        child<QLineEdit>("Word_Search")->setText(text);
+        child<QToolButton>("B_Localiza")->click();
+        found = column(0);
+        value = m_dialog->query.boundValue(QStringLiteral("VALOR"));
+        statement = m_dialog->query.text();
+    });
+    m_dialog->Open(DestinationsWithLength, 1, 3, op, pgWordSearch, QString());
+    QCOMPARE(found, rows);
+    QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    if (!message.isEmpty()) {
+        // the grid keeps its rows and the statement was not touched
+        QVERIFY(!statement.contains(QLatin1String(":VALOR")));
+        return;
+    }
+    QCOMPARE(value, bound);
+    // never a text against the number column: a number, or the column's own digits as text
+    if (bound.typeId() == QMetaType::QString)
+        QVERIFY(statement.contains(QLatin1String("TO_CHAR(\"TAMANHO\") LIKE :VALOR")));
+    else
+        QVERIFY(statement.contains(
+            QStringLiteral("\"TAMANHO\" %1 :VALOR").arg(lookup::SearchClause::operators().at(op - 1))));
 }
 
 QTEST_MAIN(tst_PesquisaGlobal7)

@@ -179,7 +179,8 @@ void tst_PesquisaGlobal7Report::destinationLookupOffersActiveRowsFirst()
     QCOMPARE(op, QStringLiteral("Contendo"));
     QVERIFY(strip);
     QCOMPARE(codes, (QStringList{"UE", "CHI", "EXP", "HIL"}));
-    QCOMPARE(activeLine, QStringLiteral(" AND ATIVO = 1 "));
+    // the list opens without a search line: the active flag makes the WHERE clause
+    QCOMPARE(activeLine, QStringLiteral(" WHERE ATIVO = 1 "));
     QCOMPARE(activeText, QColor(Qt::black));
     QVERIFY(!m_result);
     QVERIFY(isReset(m_dialog->parametrosPesquisa));
@@ -599,20 +600,40 @@ void tst_PesquisaGlobal7Report::searchMapsAccentedLetters_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("bound");
     QTest::addColumn<std::optional<QStringList>>("result");
-    const QString upper = QStringLiteral("WHERE UPPER(\"Descrição\") LIKE :VALOR");
-    const QString lower = QStringLiteral("WHERE LOWER(\"Descrição\") LIKE :VALOR");
+    const auto line = [](const QString &column, const QString &value) {
+        return QStringLiteral("WHERE %1 LIKE %2")
+            .arg(lookup::SearchClause::withoutAccents(column, lookup::SearchClause::CaseMode::Identical),
+                 lookup::SearchClause::withoutAccents(value, lookup::SearchClause::CaseMode::Identical));
+    };
+    const QString upper = line(QStringLiteral("UPPER(\"Descrição\")"), QStringLiteral("UPPER(:VALOR)"));
+    const QString lower = line(QStringLiteral("LOWER(\"Descrição\")"), QStringLiteral("LOWER(:VALOR)"));
+    const QString identical = line(QStringLiteral("\"Descrição\""), QStringLiteral(":VALOR"));
     QTest::newRow("upper case: otávio finds OTÁVIO")
-        << QByteArray("RadioMaiuscula") << "otávio" << upper << "%OTÁVIO%"
+        << QByteArray("RadioMaiuscula") << "otávio" << upper << "%otávio%"
         << std::optional<QStringList>(QStringList{"OAM"});
+    QTest::newRow("upper case: otavio without the accent finds OTÁVIO")
+        << QByteArray("RadioMaiuscula") << "otavio" << upper << "%otavio%"
+        << std::optional<QStringList>(QStringList{"OAM"});
+    QTest::newRow("upper case: araujo finds ARAÚJO")
+        << QByteArray("RadioMaiuscula") << "araujo" << upper << "%araujo%"
+        << std::optional<QStringList>(QStringList{"MAR"});
     QTest::newRow("upper case: ç and ã map as well")
-        << QByteArray("RadioMaiuscula") << "exportação" << upper << "%EXPORTAÇÃO%"
+        << QByteArray("RadioMaiuscula") << "exportação" << upper << "%exportação%"
+        << std::optional<QStringList>(QStringList{"EXP"});
+    QTest::newRow("upper case: exportacao finds Exportação")
+        << QByteArray("RadioMaiuscula") << "exportacao" << upper << "%exportacao%"
         << std::optional<QStringList>(QStringList{"EXP"});
     QTest::newRow("lower case: OTÁVIO finds Otávio")
-        << QByteArray("RadioMinuscula") << "OTÁVIO" << lower << "%otávio%"
+        << QByteArray("RadioMinuscula") << "OTÁVIO" << lower << "%OTÁVIO%"
         << std::optional<QStringList>(QStringList{"OAM"});
+    QTest::newRow("lower case: ÁRAUJÓ finds ARAÚJO")
+        << QByteArray("RadioMinuscula") << "ÁRAUJÓ" << lower << "%ÁRAUJÓ%"
+        << std::optional<QStringList>(QStringList{"MAR"});
     QTest::newRow("identical keeps the case as typed")
-        << QByteArray("RadioIdentico") << "otávio" << QStringLiteral("WHERE \"Descrição\" LIKE :VALOR")
-        << "%otávio%" << std::optional<QStringList>();
+        << QByteArray("RadioIdentico") << "otávio" << identical << "%otávio%" << std::optional<QStringList>();
+    QTest::newRow("identical forgives the accent: OTAVIO finds OTÁVIO")
+        << QByteArray("RadioIdentico") << "OTAVIO" << identical << "%OTAVIO%"
+        << std::optional<QStringList>(QStringList{"OAM"});
 }
 
 void tst_PesquisaGlobal7Report::searchMapsAccentedLetters()
@@ -623,6 +644,7 @@ void tst_PesquisaGlobal7Report::searchMapsAccentedLetters()
     QFETCH(QString, bound);
     QFETCH(std::optional<QStringList>, result);
     m_fixture->plant->destination(QStringLiteral("OAM"), QStringLiteral("OTÁVIO ALMEIDA MARTINS"));
+    m_fixture->plant->destination(QStringLiteral("MAR"), QStringLiteral("MARIA ARAÚJO"));
     QStringList lines;
     QString value;
     openDestinations([&] {

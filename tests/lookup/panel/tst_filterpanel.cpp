@@ -117,6 +117,8 @@ private slots:
     void leavingTheDateBoxWithNoSuchDayIsAnError_data();
     void leavingTheDateBoxWithNoSuchDayIsAnError();
     void familiesPlaceThePanelApart();
+    void alikeLinesAreToldApart_data();
+    void alikeLinesAreToldApart();
 
 private:
     QPlainTextEdit *box(int picker) const;
@@ -590,6 +592,50 @@ void tst_FilterPanel::familiesPlaceThePanelApart()
     QCOMPARE(r08Destino.x() + r08Destino.width(), 111);
     QCOMPARE(windowRect(r10, r10.lblDestino).topLeft(), QPoint(76, 137));
     QCOMPARE(windowRect(r10, r10.Label1).y(), 87);
+}
+
+using LineRows = QList<QVariantList>;
+
+void tst_FilterPanel::alikeLinesAreToldApart_data()
+{
+    QTest::addColumn<LineRows>("lines"); // ID_LINHA_PRODUCAO, CODIGO_EMPRESA, DESCRICAO
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("lines of their own names show them alone")
+        << LineRows{{21, 1, "ABATE BOVINOS"}, {22, 1, "ABATE NOVILHAS"}}
+        << QStringList{"ABATE BOVINOS", "ABATE NOVILHAS"};
+    QTest::newRow("one name in two companies: the company beside it")
+        << LineRows{{21, 1, "ABATE BOVINOS"}, {31, 2, "ABATE BOVINOS"}, {32, 2, "DESOSSA"}}
+        << QStringList{"ABATE BOVINOS — empresa 1", "ABATE BOVINOS — empresa 2", "DESOSSA"};
+    QTest::newRow("one name twice in one company: the line's number as well")
+        << LineRows{{21, 1, "ABATE BOVINOS"}, {23, 1, "ABATE BOVINOS"}, {31, 2, "ABATE BOVINOS"}}
+        << QStringList{"ABATE BOVINOS — empresa 1, linha 21", "ABATE BOVINOS — empresa 1, linha 23",
+                       "ABATE BOVINOS — empresa 2"};
+}
+
+void tst_FilterPanel::alikeLinesAreToldApart()
+{
+    QFETCH(LineRows, lines);
+    QFETCH(QStringList, shown);
+    db::QueryResult result;
+    result.fields = {{QStringLiteral("ID_LINHA_PRODUCAO"), QMetaType::fromType<int>()},
+                     {QStringLiteral("CODIGO_EMPRESA"), QMetaType::fromType<int>()},
+                     {QStringLiteral("DESCRICAO"), QMetaType::fromType<QString>()}};
+    result.rows = lines;
+    db::DataSet dataSet;
+    dataSet.load(result);
+    FilterPanel panel(FilterPanel::Family::R08);
+    panel.setLineDataSet(&dataSet);
+
+    QStringList texts;
+    for (int i = 0; i < panel.DBLookupComboBoxLinha->count(); ++i)
+        texts << panel.DBLookupComboBoxLinha->itemText(i);
+    QCOMPARE(texts, shown);
+    // the pages and the archive still name each line by its number and name only
+    for (int i = 0; i < lines.size(); ++i) {
+        panel.DBLookupComboBoxLinha->setCurrentIndex(i);
+        QCOMPARE(panel.lineKey(), lines.at(i).at(0));
+        QCOMPARE(panel.lineDescription(), lines.at(i).at(2).toString());
+    }
 }
 
 QTEST_MAIN(tst_FilterPanel)

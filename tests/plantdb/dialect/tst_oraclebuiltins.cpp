@@ -268,6 +268,15 @@ void tst_OracleBuiltins::values_data()
     QTest::newRow("GREATEST") << false << "SELECT GREATEST(3, 10, 7) FROM DUAL" << QVariant(qint64(10));
     QTest::newRow("MINUS") << false << "SELECT COUNT(*) FROM (SELECT A FROM T MINUS SELECT 1 FROM DUAL)"
                            << QVariant(qint64(2));
+    QTest::newRow("TRANSLATE maps accented letters to plain ones")
+        << false << "SELECT TRANSLATE(UPPER('Otávio Araújo'), 'ÁÚ', 'AU') FROM DUAL"
+        << QVariant("OTAVIO ARAUJO");
+    QTest::newRow("TRANSLATE drops letters beyond the target list")
+        << false << "SELECT TRANSLATE('a-b.c', 'x-.', 'x') FROM DUAL" << QVariant("abc");
+    QTest::newRow("TRANSLATE of NULL is NULL")
+        << false << "SELECT TRANSLATE(B, 'a', 'b') FROM T WHERE A IS NULL" << null;
+    QTest::newRow("TRANSLATE with an empty list is NULL, as on Oracle")
+        << false << "SELECT NVL(TRANSLATE('abc', 'a', ''), 'nulo') FROM DUAL" << QVariant("nulo");
 }
 
 void tst_OracleBuiltins::values()

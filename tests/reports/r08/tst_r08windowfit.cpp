@@ -8,6 +8,7 @@
 #include "lookup/panel/linecombobox.h"
 #include "plantdb/fixturebuilder.h"
 #include "reports/r08/R08DataModule.h"
+#include "reports/r08/U_RMapeamentoCamaraResfriamentoV6.h"
 #include "reports/r08/U_RMapeamentoCamaraResfriamentoV8.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -42,6 +44,8 @@ private slots:
     void ctrlEnterTypesASecondValue();
     void dateThatIsNoDayStopsTheRun_data();
     void dateThatIsNoDayStopsTheRun();
+    void oneCancelarClickStopsTheQueriesAt508Px_data();
+    void oneCancelarClickStopsTheQueriesAt508Px();
 
 private:
     QTemporaryDir m_dir;
@@ -218,6 +222,57 @@ void tst_R08WindowFit::dateThatIsNoDayStopsTheRun()
     QVERIFY(!w.BotaoClicado());
     w.setOutputFile(QString());
     w.panel->edtLote->clear();
+}
+
+void tst_R08WindowFit::oneCancelarClickStopsTheQueriesAt508Px_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 8") << 8;
+    QTest::newRow("version 6") << 6;
+}
+
+void tst_R08WindowFit::oneCancelarClickStopsTheQueriesAt508Px()
+{
+    QFETCH(int, version);
+    std::unique_ptr<R08Window> w;
+    if (version == 8)
+        w = std::make_unique<TF_RMapeamentoCamaraResfriamentoV8>();
+    else
+        w = std::make_unique<TF_RMapeamentoCamaraResfriamentoV6>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->width(), 508);
+    library::Messages::Recorder messages;
+
+    // While the statements run, the user clicks once where "Cancelar" is drawn on the toolbar.
+    QString status;
+    bool clicked = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (clicked || !w->isQuerying() || !w->B_CancelarConsulta->isVisible())
+            return;
+        const QPoint at = w->B_CancelarConsulta->mapTo(w.get(), w->B_CancelarConsulta->rect().center());
+        QWidget *hit = w->childAt(at);
+        QCOMPARE(hit, w->B_CancelarConsulta);
+        QVERIFY(w->rect().contains(at));
+        // the status stays on the toolbar beside the button, cut short where it must be
+        QVERIFY(w->L_Consulta->isVisible());
+        QVERIFY(w->L_Consulta->geometry().right() < w->B_CancelarConsulta->geometry().left());
+        status = w->L_Consulta->text();
+        clicked = true;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(w.get(), at));
+    });
+    user.start(0);
+
+    // the fixture's lines have no slaughter on the day: a run to its end says so
+    w->B_Visualiza->click();
+
+    QVERIFY2(clicked, "\"Cancelar\" was never on the toolbar during the queries");
+    QCOMPARE(status, QStringLiteral("Consultando o banco de dados…"));
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY(!w->isQuerying());
+    QVERIFY(!w->B_CancelarConsulta->isVisible());
+    QVERIFY(!w->BotaoClicado());
 }
 
 QTEST_MAIN(tst_R08WindowFit)
