@@ -2,6 +2,9 @@
 
 #include "db/error.h"
 #include "library/companycode.h"
+#include "library/settingstext.h"
+
+#include <QFileInfo>
 
 #include <QLocale>
 
@@ -45,6 +48,37 @@ QString takeOnce(QHash<QString, QString> &options, const QString &option, const 
     if (options.contains(option))
         return QStringLiteral("--%1 given twice; give it once").arg(option);
     options.insert(option, value);
+    return {};
+}
+
+QString databaseSettings(const QString &database, const QString &settingsFile, const QString &user,
+                         const QString &company, QString &settings)
+{
+    using library::SettingsText;
+    if (database.isEmpty() == settingsFile.isEmpty())
+        return database.isEmpty() ? QStringLiteral("--db FILE or --settings FILE is missing")
+                                  : QStringLiteral("give either --db or --settings, not both");
+    try {
+        if (!database.isEmpty()) {
+            for (const auto &[option, value] :
+                 {std::pair{QStringLiteral("--db"), QFileInfo(database).absoluteFilePath()},
+                  std::pair{QStringLiteral("--user"), user}}) {
+                if (const QString error = oneLine(option, value); !error.isEmpty())
+                    return error;
+            }
+            if (!QFileInfo(database).isFile())
+                return QStringLiteral("%1 is not a database file").arg(database);
+            settings = SettingsText::embedded(database, user);
+        } else {
+            settings = SettingsText::readFile(settingsFile);
+        }
+        // the first line of a name wins: the command line's company comes before the file's
+        if (!company.isEmpty())
+            settings =
+                SettingsText::line(SettingsText::DefaultCompany, company) + QStringLiteral("\r\n") + settings;
+    } catch (const db::Error &e) {
+        return e.message();
+    }
     return {};
 }
 

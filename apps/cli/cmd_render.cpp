@@ -10,6 +10,7 @@
 #include "library/eventhandler.h"
 #include "library/library.h"
 #include "library/messages.h"
+#include "library/settingstext.h"
 #include "lookup/panel/filterpanel.h"
 #include "lookup/staging/filterstaging.h"
 #include "report/pngpageset.h"
@@ -38,13 +39,13 @@
 
 namespace {
 
-const char *const Usage =
-    "--db FILE --report r08v8|r08v6|r10v11|r10v6 --out FILE.pdf|FILE.png|FILE.json|FILE.xlsx [--pdfa] "
-    "[--company N] [--line ID] "
-    "[--date DD/MM/YYYY] "
-    "[--destinos A,B] [--lotes 1,2] [--camaras 3,4]\n"
-    "  r08v8, r08v6:  [--conforme-para yes|no] [--assinaturas yes|no]\n"
-    "  r10v11, r10v6: [--situacao conforme|nao-conforme|todas]";
+const char *const Usage = "--db FILE|--settings FILE --report r08v8|r08v6|r10v11|r10v6 --out "
+                          "FILE.pdf|FILE.png|FILE.json|FILE.xlsx [--pdfa] "
+                          "[--company N] [--line ID] "
+                          "[--date DD/MM/YYYY] "
+                          "[--destinos A,B] [--lotes 1,2] [--camaras 3,4]\n"
+                          "  r08v8, r08v6:  [--conforme-para yes|no] [--assinaturas yes|no]\n"
+                          "  r10v11, r10v6: [--situacao conforme|nao-conforme|todas]";
 
 const char *const DefaultUser = "ORVEN_APP";
 
@@ -239,8 +240,8 @@ QString wholeNumbers(const QString &option, const QString &commaList)
 
 QString parse(const QStringList &args, Options &out)
 {
-    static const QStringList common{"db",   "report",   "out",   "company", "line",
-                                    "date", "destinos", "lotes", "camaras", "pdfa"};
+    static const QStringList common{"db",   "settings", "report", "out",     "company", "line",
+                                    "date", "destinos", "lotes",  "camaras", "pdfa"};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString arg = args.at(i);
         if (!arg.startsWith(QLatin1String("--")))
@@ -254,7 +255,7 @@ QString parse(const QStringList &args, Options &out)
         if (const QString error = cli::takeOnce(out, arg.mid(2), args.at(++i)); !error.isEmpty())
             return error;
     }
-    for (const QString &required : {QStringLiteral("db"), QStringLiteral("report"), QStringLiteral("out")}) {
+    for (const QString &required : {QStringLiteral("report"), QStringLiteral("out")}) {
         if (out.value(required).isEmpty())
             return QStringLiteral("--%1 is missing").arg(required);
     }
@@ -271,10 +272,6 @@ QString parse(const QStringList &args, Options &out)
         return QStringLiteral("--out must end in .pdf, .png, .json or .xlsx");
     if (out.contains(QStringLiteral("pdfa")) && suffix != QLatin1String("pdf"))
         return QStringLiteral("--pdfa needs --out FILE.pdf");
-    if (const QString error = cli::oneLine(QStringLiteral("--db"),
-                                           QFileInfo(out.value(QStringLiteral("db"))).absoluteFilePath());
-        !error.isEmpty())
-        return error;
     if (out.contains(QStringLiteral("company"))) {
         double company = 0;
         if (const QString error =
@@ -287,9 +284,22 @@ QString parse(const QStringList &args, Options &out)
         if (const QString error = wholeNumbers(option, out.value(option)); !error.isEmpty())
             return error;
     }
-    if (!QFileInfo(out.value(QStringLiteral("db"))).isFile())
-        return QStringLiteral("%1 is not a database file").arg(out.value(QStringLiteral("db")));
-    return outputProblem(out.value(QStringLiteral("out")), out.value(QStringLiteral("db")));
+    QString settings;
+    if (const QString error =
+            cli::databaseSettings(out.value(QStringLiteral("db")), out.value(QStringLiteral("settings")),
+                                  QLatin1String(DefaultUser), out.value(QStringLiteral("company")), settings);
+        !error.isEmpty())
+        return error;
+    out.insert(QStringLiteral("settings-text"), settings);
+    // the output never replaces the settings file nor the embedded database it names
+    if (out.contains(QStringLiteral("settings"))) {
+        if (const QString problem = outputProblem(out.value(QStringLiteral("out")), out.value("settings"));
+            !problem.isEmpty())
+            return problem;
+    }
+    const QString server = library::SettingsText(settings).value(library::SettingsText::ServerName);
+    const QString database = server.startsWith(QLatin1String("sqlite:")) ? server.mid(7) : QString();
+    return outputProblem(out.value(QStringLiteral("out")), database);
 }
 
 int runRender(const QStringList &args)
@@ -322,12 +332,7 @@ int runRender(const QStringList &args)
         });
     int code = cli::Ok;
     try {
-        QString settings =
-            QStringLiteral("SERVER NAME=sqlite:%1\r\nUSER NAME=%2")
-                .arg(QFileInfo(o.value(QStringLiteral("db"))).absoluteFilePath(), QLatin1String(DefaultUser));
-        if (o.contains(QStringLiteral("company")))
-            settings += QStringLiteral("\r\nDEFAULT COMPANY=") + o.value(QStringLiteral("company"));
-        library::Library::syncConnection(settings);
+        library::Library::syncConnection(o.value(QStringLiteral("settings-text")));
         std::unique_ptr<TCF_Print_Form7> window = renderer.create();
         window->show(); // the window's show handler preselects line and date
         if (failed) {

@@ -1,4 +1,5 @@
-// orven-reports sql --db FILE [--company N] [--user NAME] [--bind NAME=VALUE ...] [--bind-text NAME=VALUE
+// orven-reports sql --db FILE|--settings FILE [--company N] [--user NAME] [--bind NAME=VALUE ...]
+// [--bind-text NAME=VALUE
 // ...] "STATEMENT"
 #include "arguments.h"
 #include "command.h"
@@ -20,8 +21,9 @@
 
 namespace {
 
-const char *const Usage = "--db FILE [--company N] [--user NAME] [--bind NAME=VALUE ...] [--bind-text "
-                          "NAME=VALUE ...] \"STATEMENT\"";
+const char *const Usage =
+    "--db FILE|--settings FILE [--company N] [--user NAME] [--bind NAME=VALUE ...] [--bind-text "
+    "NAME=VALUE ...] \"STATEMENT\"";
 
 // The user the demo plant database grants its companies to.
 const char *const DefaultUser = "ORVEN_APP";
@@ -40,6 +42,7 @@ struct Arguments
     QString user = QLatin1String(DefaultUser);
     QList<Binding> bindings;
     QString statement;
+    QString settings; // the connection settings text
 };
 
 int badArguments(const QString &message)
@@ -69,9 +72,9 @@ QString parse(const QStringList &args, Arguments &out)
     QHash<QString, QString> single; // --db, --company, --user: once each
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString arg = args.at(i);
-        const bool takesValue = arg == QLatin1String("--db") || arg == QLatin1String("--company") ||
-                                arg == QLatin1String("--user") || arg == QLatin1String("--bind") ||
-                                arg == QLatin1String("--bind-text");
+        const bool takesValue = arg == QLatin1String("--db") || arg == QLatin1String("--settings") ||
+                                arg == QLatin1String("--company") || arg == QLatin1String("--user") ||
+                                arg == QLatin1String("--bind") || arg == QLatin1String("--bind-text");
         if (takesValue) {
             if (i + 1 >= args.size())
                 return QStringLiteral("%1 needs a value").arg(arg);
@@ -96,8 +99,8 @@ QString parse(const QStringList &args, Arguments &out)
     out.file = single.value(QStringLiteral("db"));
     out.company = single.value(QStringLiteral("company"));
     out.user = single.value(QStringLiteral("user"), out.user);
-    if (out.file.isEmpty())
-        return QStringLiteral("--db FILE is missing");
+    if (single.contains(QStringLiteral("settings")) && single.contains(QStringLiteral("user")))
+        return QStringLiteral("--user goes with --db; with --settings the file's USER NAME is the user");
     if (out.statement.trimmed().isEmpty())
         return QStringLiteral("the statement is missing");
     if (!out.company.isEmpty()) {
@@ -107,13 +110,8 @@ QString parse(const QStringList &args, Arguments &out)
             return error;
         out.company = cli::companyText(company);
     }
-    for (const auto &[option, value] :
-         {std::pair{QStringLiteral("--db"), QFileInfo(out.file).absoluteFilePath()},
-          std::pair{QStringLiteral("--user"), out.user}}) {
-        if (const QString error = cli::oneLine(option, value); !error.isEmpty())
-            return error;
-    }
-    return {};
+    return cli::databaseSettings(out.file, single.value(QStringLiteral("settings")), out.user, out.company,
+                                 out.settings);
 }
 
 // Whole numbers, decimals and dates (dd/mm/yyyy, optionally with hh:mm:ss) bind with their own type;
@@ -194,18 +192,12 @@ int runSql(const QStringList &args)
     Arguments a;
     if (const QString error = parse(args, a); !error.isEmpty())
         return badArguments(error);
-    if (!QFileInfo(a.file).isFile())
-        return badArguments(QStringLiteral("%1 is not a database file").arg(a.file));
 
     const library::Messages::Sink previous = library::Messages::setSink(
         [](const library::Messages::Message &m) { QTextStream(stderr) << m.text << '\n'; });
     int code = cli::Ok;
     try {
-        QString settings = QStringLiteral("SERVER NAME=sqlite:%1\r\nUSER NAME=%2")
-                               .arg(QFileInfo(a.file).absoluteFilePath(), a.user);
-        if (!a.company.isEmpty())
-            settings += QStringLiteral("\r\nDEFAULT COMPANY=") + a.company;
-        library::Library::syncConnection(settings);
+        library::Library::syncConnection(a.settings);
         db::TempQuery query(Global_Library->DBXConnection);
         query.setSql(a.statement);
         for (const Binding &b : a.bindings)
