@@ -14,6 +14,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTimeZone>
@@ -160,11 +161,48 @@ QByteArray xmpDate(const QDateTime &when)
 
 const char ContentHashPrefix[] = "<dc:identifier>sha256:";
 
+// The XMP dates of a PDF/A file until the file is written: as long as every date xmpDate() writes, so
+// putting the real instant in its place moves no byte of the file.
+QByteArray creationPlaceholder()
+{
+    return QByteArrayLiteral("0000-00-00T00:00:00+00:00");
+}
+
+// Puts the creation instant of the document information dictionary ("/CreationDate (D:...)", as Qt
+// wrote it while painting) in place of the XMP placeholder, so that both say the same instant as
+// PDF/A requires.
+void stampXmpCreation(QByteArray &pdf)
+{
+    // "(D:YYYYMMDDHHmmSS" then "Z", "+HH'mm'" or "-HH'mm'" (or nothing: the zone is unknown)
+    static const QRegularExpression infoDate(
+        QStringLiteral(R"(^\(D:(\d{4})(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(?:Z|([+-])(\d\d)'(\d\d)'?)?\))"));
+    const QByteArray key = QByteArrayLiteral("/CreationDate ");
+    const qsizetype at = pdf.indexOf(key);
+    const QRegularExpressionMatch m = at < 0
+                                          ? QRegularExpressionMatch()
+                                          : infoDate.match(QString::fromLatin1(pdf.mid(at + key.size(), 40)));
+    QByteArray when;
+    if (m.hasMatch()) {
+        const QString sign = m.captured(7).isEmpty() ? QStringLiteral("+") : m.captured(7);
+        const QString hours = m.captured(8).isEmpty() ? QStringLiteral("00") : m.captured(8);
+        const QString minutes = m.captured(9).isEmpty() ? QStringLiteral("00") : m.captured(9);
+        when =
+            QStringLiteral("%1-%2-%3T%4:%5:%6")
+                .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5), m.captured(6))
+                .toLatin1() +
+            (sign + hours + QLatin1Char(':') + minutes).toLatin1();
+    } else {
+        when = xmpDate(QDateTime::currentDateTime()); // Qt wrote no date: the XMP still needs one
+    }
+    if (when.size() == creationPlaceholder().size())
+        pdf.replace(creationPlaceholder(), when);
+}
+
 // The XMP packet of a PDF/A-1b file. Qt writes the document information dictionary (title, creator,
 // producer) itself: the packet repeats those entries word for word, as PDF/A asks. Only schemas that
 // PDF/A-1 predefines are used (Dublin Core, XMP basic, Adobe PDF, PDF/A identification), so no
 // extension schema has to be described.
-QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const QDateTime &now)
+QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const QByteArray &date)
 {
     QStringList facts;
     if (!m.company.isEmpty())
@@ -173,7 +211,6 @@ QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const 
         facts << QStringLiteral("Linha: ") + m.line;
     if (m.slaughterDate.isValid())
         facts << QStringLiteral("Data de abate: ") + m.slaughterDate.toString(QStringLiteral("dd/MM/yyyy"));
-    const QByteArray date = xmpDate(now);
     QByteArray x;
     x += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
@@ -210,10 +247,11 @@ QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const 
     return x;
 }
 
-void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
+// Paints the pages into `target` (the file itself, or a buffer in front of it); failures name `file`.
+void paintPdf(const Document &doc, QIODevice &target, const QSaveFile &file, const QString &fileName,
               const PdfMetadata *archive = nullptr)
 {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&target);
     const QSizeF size = doc.pageSizeMm;
     const bool landscape = size.width() > size.height();
     const QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter);
@@ -227,7 +265,7 @@ void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
         writer.setTitle(archive->title);
         writer.setCreator(archive->program);
         writer.setDocumentXmpMetadata(
-            xmpPacket(*archive, DocumentWriter::contentHash(doc), QDateTime::currentDateTime()));
+            xmpPacket(*archive, DocumentWriter::contentHash(doc), creationPlaceholder()));
     }
 
     QPainter painter;
@@ -256,7 +294,7 @@ void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(fileName, file);
-    paintPdf(doc, file, fileName);
+    paintPdf(doc, file, file, fileName);
     if (!completelyWritten(file) || !file.commit())
         throw writeError(fileName, file);
 }
@@ -267,8 +305,16 @@ void DocumentWriter::writePdfA(const Document &doc, const QString &fileName, con
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(fileName, file);
-    paintPdf(doc, file, fileName, &metadata);
-    if (!completelyWritten(file) || !file.commit())
+    // Painted in memory first: the creation instant Qt writes into the information dictionary is only
+    // known once the pages are written, and the XMP packet must say the same instant.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        paintPdf(doc, buffer, file, fileName, &metadata);
+    }
+    stampXmpCreation(pdf);
+    if (file.write(pdf) != pdf.size() || !completelyWritten(file) || !file.commit())
         throw writeError(fileName, file);
 }
 
