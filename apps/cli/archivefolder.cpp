@@ -224,7 +224,7 @@ QStringList ArchiveFolder::entries() const
     return names;
 }
 
-QByteArray ArchiveFolder::read(const QString &name) const
+void ArchiveFolder::openRegular(const QString &name, QFile &file) const
 {
 #ifndef Q_OS_WIN
     const int fd = ::openat(m_fd, encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -235,45 +235,34 @@ QByteArray ArchiveFolder::read(const QString &name) const
         ::close(fd);
         fail(name, QStringLiteral("não é um arquivo comum"));
     }
-    QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         fail(name, file.errorString());
+#else
+    if (kind(name) != Kind::File)
+        fail(name, QStringLiteral("não é um arquivo comum"));
+    file.setFileName(filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(name, file.errorString());
+#endif
+}
+
+QByteArray ArchiveFolder::read(const QString &name) const
+{
+    QFile file;
+    openRegular(name, file);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(name, file.errorString());
     return data;
-#else
-    if (kind(name) != Kind::File)
-        fail(name, QStringLiteral("não é um arquivo comum"));
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        fail(name, file.errorString());
-    return file.readAll();
-#endif
 }
 
 QByteArray ArchiveFolder::sha256(const QString &name) const
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-#ifndef Q_OS_WIN
-    const int fd = ::openat(m_fd, encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        fail(name, systemText(errno));
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        fail(name, QStringLiteral("não é um arquivo comum"));
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) || !hash.addData(&file))
+    openRegular(name, file);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
         fail(name, file.errorString());
-#else
-    if (kind(name) != Kind::File)
-        fail(name, QStringLiteral("não é um arquivo comum"));
-    QFile file(filePath(name));
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        fail(name, file.errorString());
-#endif
     return hash.result().toHex();
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <memory>
 
+class QFile;
+
 namespace cli {
 
 // A folder of the archive, held open: every file the archive reads, writes, renames or removes is
@@ -71,6 +73,8 @@ public:
 private:
     ArchiveFolder() = default;
     [[noreturn]] void fail(const QString &name, const QString &what) const;
+    // Opens `name` for reading, refusing a link or anything else than a regular file.
+    void openRegular(const QString &name, QFile &file) const;
 
     QString m_path;
     int m_fd = -1;

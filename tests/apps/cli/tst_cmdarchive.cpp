@@ -1,3 +1,4 @@
+#include "db/error.h"
 #include "library/rolepasswordsetting.h"
 #include "plantdb/fixturebuilder.h"
 
@@ -239,7 +240,8 @@ private slots:
     void odbcSettingsStopAtTheSessionScript();
     void fileThatDoesNotCheckIsKeptAsideAndRenderedAgain_data();
     void fileThatDoesNotCheckIsKeptAsideAndRenderedAgain();
-    void registerWithoutDataAnyMoreIsKeptAside();
+    void archivedRegisterIsNeverLostNorShortened_data();
+    void archivedRegisterIsNeverLostNorShortened();
     void oneRunAtATime();
     void verifyChecksFilesAndChain_data();
     void verifyChecksFilesAndChain();
@@ -845,28 +847,61 @@ void tst_CmdArchive::fileThatDoesNotCheckIsKeptAsideAndRenderedAgain()
     QVERIFY2(r.code == 0, qPrintable(r.err));
 }
 
-void tst_CmdArchive::registerWithoutDataAnyMoreIsKeptAside()
+void tst_CmdArchive::archivedRegisterIsNeverLostNorShortened_data()
 {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("carcasses"); // on the day's lot at the first run
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("aside");
+    QTest::addColumn<QString>("message");
+    // the chamber's opening moves to another slaughter date: the pH register has nothing left to show
+    QTest::newRow("no data any more")
+        << "r10v11" << 3 << "UPDATE ORVEN_PEC__HISTORICO_ABERTURA_CAMARA SET DATA_ABATE = ?"
+        << "sem-dados"
+        << "não apagado";
+    // most carcasses of the day leave the chamber: the chamber map would lose pages
+    QTest::newRow("fewer pages")
+        << "r08v8" << 120
+        << "UPDATE ORVEN_PEC__REGISTRO_ABATE SET ID_ENDERECO_ALMOXARIFADO = NULL, ID_ENDERECO_ALMOXARIFADO_B "
+           "= NULL WHERE SEQUENCIA_ABATE > 3"
+        << "substituido"
+        << "página(s) e o novo tem";
+}
+
+void tst_CmdArchive::archivedRegisterIsNeverLostNorShortened()
+{
+    QFETCH(QString, report);
+    QFETCH(int, carcasses);
+    QFETCH(QString, change);
+    QFETCH(QString, aside);
+    QFETCH(QString, message);
     Plant plant;
-    const QString db = m_dir.filePath(QStringLiteral("sumiu.db"));
+    const QString db = m_dir.filePath(QStringLiteral("perda-%1.db").arg(QTest::currentDataTag()));
     buildPlant(plant, db);
-    const QString root = m_dir.filePath(QStringLiteral("sumiu"));
+    for (int sequence = 4; sequence <= carcasses; ++sequence)
+        plant.addCarcass(sequence);
+    const QString root = m_dir.filePath(QStringLiteral("perda-%1").arg(QTest::currentDataTag()));
     const QString day = root + QStringLiteral("/2026-03-02");
     Run r = cli(archiveArgs(db, root));
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    const QString r10 = filesMatching(day, QStringLiteral("linha-*-r10v11.pdf")).value(0);
-    const QByteArray archived = fileBytes(QDir(day).filePath(r10));
+    const QString name = filesMatching(day, QStringLiteral("linha-*-%1.pdf").arg(report)).value(0);
+    const QByteArray archived = fileBytes(QDir(day).filePath(name));
     QVERIFY(!archived.isEmpty());
-    // the chamber's opening moves to another slaughter date: the pH register of the date has nothing
-    // left to show
-    plant.fb->exec(QStringLiteral("UPDATE ORVEN_PEC__HISTORICO_ABERTURA_CAMARA SET DATA_ABATE = ?"),
-                   {QDate(2026, 2, 20)});
+    try {
+        if (change.contains(QLatin1Char('?')))
+            plant.fb->exec(change, {QDate(2026, 2, 20)});
+        else
+            plant.fb->exec(change);
+    } catch (const db::Error &e) {
+        QFAIL(qPrintable(e.message()));
+    }
     r = cli(archiveArgs(db, root));
     QVERIFY2(r.code == 5, qPrintable(r.err));
-    QVERIFY2(r.err.contains(r10) && r.err.contains(QStringLiteral("não apagado")), qPrintable(r.err));
-    const QStringList kept = filesMatching(day, r10.chopped(4) + QStringLiteral(".sem-dados-*.pdf"));
+    QVERIFY2(r.err.contains(name) && r.err.contains(message), qPrintable(r.err));
+    const QStringList kept = filesMatching(day, name.chopped(4) + QStringLiteral(".%1-*.pdf").arg(aside));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(fileBytes(QDir(day).filePath(kept.first())), archived);
+    QVERIFY2(r.err.contains(kept.first()), qPrintable(r.err));
     QCOMPARE(manifestProblem(day), QString());
     QCOMPARE(sha256sumCheck(day), 0);
 }
