@@ -2,6 +2,9 @@
 
 #include "db/error.h"
 #include "library/companycode.h"
+#include "library/settingstext.h"
+
+#include <QFileInfo>
 
 #include <QLocale>
 
@@ -37,6 +40,37 @@ QString oneLine(const QString &option, const QString &value)
         return QStringLiteral("%1 tem uma quebra de linha (CR ou LF), que acrescentaria uma linha às "
                               "configurações de conexão; dê o valor em uma linha só")
             .arg(option);
+    return {};
+}
+
+QString databaseSettings(const QString &database, const QString &settingsFile, const QString &user,
+                         const QString &company, QString &settings)
+{
+    using library::SettingsText;
+    if (database.isEmpty() == settingsFile.isEmpty())
+        return database.isEmpty() ? QStringLiteral("falta --db ARQUIVO ou --settings ARQUIVO")
+                                  : QStringLiteral("dê --db ou --settings, não os dois");
+    try {
+        if (!database.isEmpty()) {
+            for (const auto &[option, value] :
+                 {std::pair{QStringLiteral("--db"), QFileInfo(database).absoluteFilePath()},
+                  std::pair{QStringLiteral("--user"), user}}) {
+                if (const QString error = oneLine(option, value); !error.isEmpty())
+                    return error;
+            }
+            if (!QFileInfo(database).isFile())
+                return QStringLiteral("%1 não é um arquivo de banco de dados").arg(database);
+            settings = SettingsText::embedded(database, user);
+        } else {
+            settings = SettingsText::readFile(settingsFile);
+        }
+        // the first line of a name wins: the command line's company comes before the file's
+        if (!company.isEmpty())
+            settings =
+                SettingsText::line(SettingsText::DefaultCompany, company) + QStringLiteral("\r\n") + settings;
+    } catch (const db::Error &e) {
+        return e.message();
+    }
     return {};
 }
 

@@ -18,4 +18,11 @@ QString companyText(double company);
 // or a line feed would start another setting.
 QString oneLine(const QString &option, const QString &value);
 
+// The connection settings text of --db FILE (the embedded database, as `user`) or --settings FILE (a
+// file holding the settings text the host gives DBSyncXE), exactly one of the two. A non-empty
+// `company` (already checked) becomes DEFAULT COMPANY ahead of the file's own. Returns an error text
+// for the user, or an empty string and the text in `settings`.
+QString databaseSettings(const QString &database, const QString &settingsFile, const QString &user,
+                         const QString &company, QString &settings);
+
 } // namespace cli

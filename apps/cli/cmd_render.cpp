@@ -12,6 +12,7 @@
 #include "library/eventhandler.h"
 #include "library/library.h"
 #include "library/messages.h"
+#include "library/settingstext.h"
 #include "lookup/panel/filterpanel.h"
 #include "lookup/staging/filterstaging.h"
 #include "report/pngpageset.h"
@@ -49,9 +50,14 @@ cli::ArgumentParser renderArguments()
         QStringLiteral("Gera um relatório pelas mesmas janelas que o usuário abre, sem tela, e grava o que "
                        "a impressão delas grava."));
     p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("O banco de dados da planta (o arquivo SQLite embutido, como o que demo-db "
-                               "cria)."),
-                {}, cli::ArgumentParser::Required);
+                QStringLiteral("O banco de dados da planta: o arquivo SQLite embutido, como o que demo-db "
+                               "cria (forma curta de --settings)."),
+                QStringLiteral("--settings diz qual é o banco; um dos dois é obrigatório."));
+    p.addOption(QStringLiteral("settings"), QStringLiteral("ARQUIVO"),
+                QStringLiteral("Um arquivo com o texto de configurações que o sistema entrega a DBSyncXE "
+                               "(SERVER NAME=serviço Oracle, DSN ODBC ou sqlite:ARQUIVO; USER NAME; a senha "
+                               "do papel vem da sua configuração, nunca da linha de comando)."),
+                QStringLiteral("--db diz qual é o banco; um dos dois é obrigatório."));
     p.addOption(
         QStringLiteral("report"), QStringLiteral("RELATÓRIO"),
         QStringLiteral("O relatório: r08v8 ou r08v6 (Mapeamento de Câmaras de Resfriamento, versões 8 "
@@ -302,8 +308,8 @@ QString wholeNumbers(const QString &option, const QString &commaList)
 
 QString parse(cli::ArgumentParser &parser, const QStringList &args, Options &out)
 {
-    static const QStringList common{"db",   "report",   "out",   "company", "line",
-                                    "date", "destinos", "lotes", "camaras", "pdfa"};
+    static const QStringList common{"db",   "settings", "report", "out",     "company", "line",
+                                    "date", "destinos", "lotes",  "camaras", "pdfa"};
     if (const QString error = parser.parse(args); !error.isEmpty())
         return error;
     out = parser.options();
@@ -321,10 +327,6 @@ QString parse(cli::ArgumentParser &parser, const QStringList &args, Options &out
         return QStringLiteral("--out precisa terminar em .pdf, .png, .json ou .xlsx");
     if (out.contains(QStringLiteral("pdfa")) && suffix != QLatin1String("pdf"))
         return QStringLiteral("--pdfa só vale com --out ARQUIVO.pdf");
-    if (const QString error = cli::oneLine(QStringLiteral("--db"),
-                                           QFileInfo(out.value(QStringLiteral("db"))).absoluteFilePath());
-        !error.isEmpty())
-        return error;
     if (out.contains(QStringLiteral("company"))) {
         double company = 0;
         if (const QString error =
@@ -337,9 +339,22 @@ QString parse(cli::ArgumentParser &parser, const QStringList &args, Options &out
         if (const QString error = wholeNumbers(option, out.value(option)); !error.isEmpty())
             return error;
     }
-    if (!QFileInfo(out.value(QStringLiteral("db"))).isFile())
-        return QStringLiteral("%1 não é um arquivo de banco de dados").arg(out.value(QStringLiteral("db")));
-    return outputProblem(out.value(QStringLiteral("out")), out.value(QStringLiteral("db")));
+    QString settings;
+    if (const QString error =
+            cli::databaseSettings(out.value(QStringLiteral("db")), out.value(QStringLiteral("settings")),
+                                  QLatin1String(DefaultUser), out.value(QStringLiteral("company")), settings);
+        !error.isEmpty())
+        return error;
+    out.insert(QStringLiteral("settings-text"), settings);
+    // the output never replaces the settings file nor the embedded database it names
+    if (out.contains(QStringLiteral("settings"))) {
+        if (const QString problem = outputProblem(out.value(QStringLiteral("out")), out.value("settings"));
+            !problem.isEmpty())
+            return problem;
+    }
+    const QString server = library::SettingsText(settings).value(library::SettingsText::ServerName);
+    const QString database = server.startsWith(QLatin1String("sqlite:")) ? server.mid(7) : QString();
+    return outputProblem(out.value(QStringLiteral("out")), database);
 }
 
 int runRender(const QStringList &args)
@@ -372,12 +387,7 @@ int runRender(const QStringList &args)
         });
     int code = cli::Ok;
     try {
-        QString settings =
-            QStringLiteral("SERVER NAME=sqlite:%1\r\nUSER NAME=%2")
-                .arg(QFileInfo(o.value(QStringLiteral("db"))).absoluteFilePath(), QLatin1String(DefaultUser));
-        if (o.contains(QStringLiteral("company")))
-            settings += QStringLiteral("\r\nDEFAULT COMPANY=") + o.value(QStringLiteral("company"));
-        library::Library::syncConnection(settings);
+        library::Library::syncConnection(o.value(QStringLiteral("settings-text")));
         if (o.contains(QStringLiteral("company"))) {
             if (const QString error = cli::unknownCompany(o.value(QStringLiteral("company")).toDouble());
                 !error.isEmpty()) {

@@ -1,4 +1,5 @@
-// orven-reports sql --db FILE [--company N] [--user NAME] [--bind NAME=VALUE ...] [--bind-text NAME=VALUE
+// orven-reports sql --db FILE|--settings FILE [--company N] [--user NAME] [--bind NAME=VALUE ...]
+// [--bind-text NAME=VALUE
 // ...] "STATEMENT"
 #include "argumentparser.h"
 #include "arguments.h"
@@ -36,14 +37,21 @@ cli::ArgumentParser sqlArguments()
         QStringLiteral("O comando SQL, entre aspas como um argumento só; pode ter várias linhas."),
         cli::ArgumentParser::Required | cli::ArgumentParser::MultiLine);
     p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("O banco de dados da planta (o arquivo SQLite embutido)."), {},
-                cli::ArgumentParser::Required);
+                QStringLiteral("O banco de dados da planta: o arquivo SQLite embutido (forma curta de "
+                               "--settings)."),
+                QStringLiteral("--settings diz qual é o banco; um dos dois é obrigatório."));
+    p.addOption(QStringLiteral("settings"), QStringLiteral("ARQUIVO"),
+                QStringLiteral("Um arquivo com o texto de configurações que o sistema entrega a DBSyncXE "
+                               "(SERVER NAME=serviço Oracle, DSN ODBC ou sqlite:ARQUIVO; USER NAME; a senha "
+                               "do papel vem da sua configuração, nunca da linha de comando)."),
+                QStringLiteral("--db diz qual é o banco; um dos dois é obrigatório."));
     p.addOption(QStringLiteral("company"), QStringLiteral("N"),
                 QStringLiteral("A empresa da sessão (CODIGO_EMPRESA, de -9999 a 9999, com \".\" antes das "
                                "decimais); uma empresa que o banco não tem é recusada."),
                 QStringLiteral("a empresa 0, como num DEFAULT COMPANY vazio."));
     p.addOption(QStringLiteral("user"), QStringLiteral("NOME"),
-                QStringLiteral("O usuário do banco de dados."),
+                QStringLiteral(
+                    "O usuário do banco de dados (só com --db; com --settings vale o USER NAME do arquivo)."),
                 QStringLiteral("ORVEN_APP, o usuário a quem o banco de demonstração dá as empresas."));
     p.addOption(
         QStringLiteral("bind"), QStringLiteral("NOME=VALOR"),
@@ -80,6 +88,7 @@ struct Arguments
     QString user = QLatin1String(DefaultUser);
     QList<Binding> bindings;
     QString statement;
+    QString settings; // the connection settings text
 };
 
 QString parseBinding(const QString &option, const QString &spec, bool text, QList<Binding> &out)
@@ -112,6 +121,8 @@ QString parse(cli::ArgumentParser &parser, const QStringList &args, Arguments &o
     out.company = parser.value(QStringLiteral("company"));
     out.user = parser.value(QStringLiteral("user"), out.user);
     out.statement = parser.positionals().value(0);
+    if (parser.isSet(QStringLiteral("settings")) && parser.isSet(QStringLiteral("user")))
+        return QStringLiteral("--user vai com --db; com --settings o usuário é o USER NAME do arquivo");
     if (out.statement.trimmed().isEmpty())
         return QStringLiteral("o comando SQL está vazio");
     if (!out.company.isEmpty()) {
@@ -121,13 +132,8 @@ QString parse(cli::ArgumentParser &parser, const QStringList &args, Arguments &o
             return error;
         out.company = cli::companyText(company);
     }
-    for (const auto &[option, value] :
-         {std::pair{QStringLiteral("--db"), QFileInfo(out.file).absoluteFilePath()},
-          std::pair{QStringLiteral("--user"), out.user}}) {
-        if (const QString error = cli::oneLine(option, value); !error.isEmpty())
-            return error;
-    }
-    return {};
+    return cli::databaseSettings(out.file, parser.value(QStringLiteral("settings")), out.user, out.company,
+                                 out.settings);
 }
 
 // Whole numbers, decimals and dates (dd/mm/yyyy, optionally with hh:mm:ss) bind with their own type;
@@ -213,18 +219,12 @@ int runSql(const QStringList &args)
     Arguments a;
     if (const QString error = parse(parser, args, a); !error.isEmpty())
         return parser.badArguments(error);
-    if (!QFileInfo(a.file).isFile())
-        return parser.badArguments(QStringLiteral("%1 não é um arquivo de banco de dados").arg(a.file));
 
     const library::Messages::Sink previous = library::Messages::setSink(
         [](const library::Messages::Message &m) { QTextStream(stderr) << m.text << '\n'; });
     int code = cli::Ok;
     try {
-        QString settings = QStringLiteral("SERVER NAME=sqlite:%1\r\nUSER NAME=%2")
-                               .arg(QFileInfo(a.file).absoluteFilePath(), a.user);
-        if (!a.company.isEmpty())
-            settings += QStringLiteral("\r\nDEFAULT COMPANY=") + a.company;
-        library::Library::syncConnection(settings);
+        library::Library::syncConnection(a.settings);
         if (!a.company.isEmpty()) {
             if (const QString error = cli::unknownCompany(a.company.toDouble()); !error.isEmpty()) {
                 library::Library::exit();

@@ -1,6 +1,7 @@
 #include "U_Global_Library.h"
 
 #include "companycode.h"
+#include "db/error.h"
 #include "db/tempquery.h"
 #include "librarylogging.h"
 #include "rolepasswordsetting.h"
@@ -38,13 +39,26 @@ void TGlobal_Library::DBXConnectionAfterConnect(db::Connection &connection)
     const double company = defaultCompany(connection);
 
     db::TempQuery query(connection);
+    // A failing step names itself in words before the database's own text (whose statement shows the
+    // password masked): the plant's staff see which part of the session was refused.
+    const auto step = [&query](int number, const QString &what) {
+        try {
+            query.exec();
+        } catch (const db::Error &e) {
+            throw db::Error(
+                QStringLiteral("A sessão do banco de dados não pôde ser preparada: o passo %1 de 3 (%2) "
+                               "falhou. %3")
+                    .arg(number)
+                    .arg(what, e.message()));
+        }
+    };
     query.setSql(QStringLiteral("SET ROLE ORVEN_USER IDENTIFIED BY ") + rolePassword);
-    query.exec();
+    step(1, QStringLiteral("ativar o papel ORVEN_USER"));
     query.setSql(QStringLiteral("BEGIN ORVEN.SET_NLS_PARAMETERS; END;"));
-    query.exec();
+    step(2, QStringLiteral("ajustar os parâmetros de data e número da sessão"));
     query.setSql(QStringLiteral("BEGIN ORVEN.PKG_ORVEN.SET_EMPRESA(:empresa); END;"));
     query.bindFloat(QStringLiteral("empresa"), company);
-    query.exec();
+    step(3, QStringLiteral("selecionar a empresa %1").arg(company));
     qCDebug(library::lcLibrary) << "session ready for company" << company;
 }
 

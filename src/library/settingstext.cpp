@@ -1,7 +1,11 @@
 #include "settingstext.h"
 
+#include "companycode.h"
 #include "db/error.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -101,6 +105,80 @@ QString SettingsText::line(const QString &key, const QString &value)
                                        "configuração tomaria por outra linha.")
                             .arg(key));
     return key + QLatin1Char('=') + value;
+}
+
+QString SettingsText::readFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        throw db::Error(
+            QStringLiteral(
+                "O arquivo de configuração \"%1\" não existe: confira o caminho dado em --settings.")
+                .arg(fileName));
+    if (!info.isFile())
+        throw db::Error(
+            QStringLiteral("\"%1\" não é um arquivo comum: --settings espera o arquivo de configuração.")
+                .arg(fileName));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::Error(QStringLiteral("O arquivo de configuração \"%1\" não pôde ser lido (%2): confira as "
+                                       "permissões.")
+                            .arg(fileName, file.errorString()));
+    // a settings file is a few lines; anything much larger is not one
+    const QByteArray bytes = file.read(64 * 1024 + 1);
+    if (bytes.size() > 64 * 1024)
+        throw db::Error(
+            QStringLiteral("O arquivo de configuração \"%1\" é grande demais para um texto de configuração.")
+                .arg(fileName));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = fromAnsi(bytes.constData());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (bytes.contains('\0'))
+        throw db::Error(QStringLiteral("O arquivo de configuração \"%1\" não é texto.").arg(fileName));
+
+    const SettingsText settings(text);
+    // Only the line number is named: the line may hold a password cut in two.
+    for (qsizetype i = 0; i < settings.lines().size(); ++i) {
+        const QString &line = settings.lines().at(i);
+        if (!line.isEmpty() && !line.contains(QLatin1Char('=')))
+            throw db::Error(QStringLiteral("O arquivo de configuração \"%1\" tem na linha %2 um texto sem "
+                                           "\"=\": cada linha é NOME=VALOR.")
+                                .arg(fileName)
+                                .arg(i + 1));
+    }
+    if (settings.value(ServerName).isEmpty())
+        throw db::Error(QStringLiteral("O arquivo de configuração \"%1\" não tem a linha \"SERVER NAME=...\" "
+                                       "(o serviço Oracle, a fonte de dados ODBC ou sqlite:ARQUIVO).")
+                            .arg(fileName));
+    if (const QString company = settings.value(DefaultCompany); !company.isEmpty()) {
+        try {
+            CompanyCode::fromText(company, DefaultCompany);
+        } catch (const db::Error &) {
+            throw db::Error(
+                QStringLiteral("O arquivo de configuração \"%1\" tem um DEFAULT COMPANY que não é "
+                               "um código de empresa: informe um número de -%2 a %2.")
+                    .arg(fileName, QString::number(CompanyCode::Limit, 'f', 0)));
+        }
+    }
+#ifndef Q_OS_WIN
+    // A password others can read is no longer a secret; the plant must close the file first.
+    if (!settings.value(Password).isEmpty() && info.permissions().testFlag(QFileDevice::ReadOther))
+        throw db::Error(
+            QStringLiteral("O arquivo de configuração \"%1\" guarda uma senha (PASSWORD) e qualquer "
+                           "usuário pode lê-lo: deixe-o legível só pelo dono (chmod 600) e rode "
+                           "de novo.")
+                .arg(fileName));
+#endif
+    return text;
+}
+
+QString SettingsText::embedded(const QString &databaseFile, const QString &userName)
+{
+    return line(ServerName, QStringLiteral("sqlite:") + QFileInfo(databaseFile).absoluteFilePath()) +
+           QStringLiteral("\r\n") + line(UserName, userName);
 }
 
 } // namespace library

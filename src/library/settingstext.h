@@ -39,6 +39,16 @@ public:
     // "SERVER NAME", say).
     static QString line(const QString &key, const QString &value);
 
+    // The settings text kept in a file, as a plant's scheduled job names its database: the file's
+    // text (UTF-8, or the Windows ANSI code page when it is not valid UTF-8). Throws db::Error, with a
+    // message that names the file and the problem but never a value, when the file is missing or
+    // unreadable, when others may read it while it holds a PASSWORD, or when it is malformed (a line
+    // without "=", no SERVER NAME, a DEFAULT COMPANY that is no company code).
+    static QString readFile(const QString &fileName);
+
+    // The settings text of the embedded plant database in `databaseFile` for `userName`.
+    static QString embedded(const QString &databaseFile, const QString &userName);
+
 private:
     QStringList m_lines;
 };

@@ -15,6 +15,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTimeZone>
@@ -162,11 +163,48 @@ QByteArray xmpDate(const QDateTime &when)
 
 const char ContentHashPrefix[] = "<dc:identifier>sha256:";
 
+// The XMP dates of a PDF/A file until the file is written: as long as every date xmpDate() writes, so
+// putting the real instant in its place moves no byte of the file.
+QByteArray creationPlaceholder()
+{
+    return QByteArrayLiteral("0000-00-00T00:00:00+00:00");
+}
+
+// Puts the creation instant of the document information dictionary ("/CreationDate (D:...)", as Qt
+// wrote it while painting) in place of the XMP placeholder, so that both say the same instant as
+// PDF/A requires.
+void stampXmpCreation(QByteArray &pdf)
+{
+    // "(D:YYYYMMDDHHmmSS" then "Z", "+HH'mm'" or "-HH'mm'" (or nothing: the zone is unknown)
+    static const QRegularExpression infoDate(
+        QStringLiteral(R"(^\(D:(\d{4})(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(?:Z|([+-])(\d\d)'(\d\d)'?)?\))"));
+    const QByteArray key = QByteArrayLiteral("/CreationDate ");
+    const qsizetype at = pdf.indexOf(key);
+    const QRegularExpressionMatch m = at < 0
+                                          ? QRegularExpressionMatch()
+                                          : infoDate.match(QString::fromLatin1(pdf.mid(at + key.size(), 40)));
+    QByteArray when;
+    if (m.hasMatch()) {
+        const QString sign = m.captured(7).isEmpty() ? QStringLiteral("+") : m.captured(7);
+        const QString hours = m.captured(8).isEmpty() ? QStringLiteral("00") : m.captured(8);
+        const QString minutes = m.captured(9).isEmpty() ? QStringLiteral("00") : m.captured(9);
+        when =
+            QStringLiteral("%1-%2-%3T%4:%5:%6")
+                .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5), m.captured(6))
+                .toLatin1() +
+            (sign + hours + QLatin1Char(':') + minutes).toLatin1();
+    } else {
+        when = xmpDate(QDateTime::currentDateTime()); // Qt wrote no date: the XMP still needs one
+    }
+    if (when.size() == creationPlaceholder().size())
+        pdf.replace(creationPlaceholder(), when);
+}
+
 // The XMP packet of a PDF/A-1b file. Qt writes the document information dictionary (title, creator,
 // producer) itself: the packet repeats those entries word for word, as PDF/A asks. Only schemas that
 // PDF/A-1 predefines are used (Dublin Core, XMP basic, Adobe PDF, PDF/A identification), so no
 // extension schema has to be described.
-QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const QDateTime &now)
+QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const QByteArray &date)
 {
     QStringList facts;
     if (!m.company.isEmpty())
@@ -175,7 +213,6 @@ QByteArray xmpPacket(const PdfMetadata &m, const QByteArray &contentHash, const 
         facts << QStringLiteral("Linha: ") + m.line;
     if (m.slaughterDate.isValid())
         facts << QStringLiteral("Data de abate: ") + m.slaughterDate.toString(QStringLiteral("dd/MM/yyyy"));
-    const QByteArray date = xmpDate(now);
     QByteArray x;
     x += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
@@ -288,11 +325,12 @@ private:
     bool m_failed = false;
 };
 
-void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
+// Paints the pages into `target` (the file itself, or a buffer in front of it); failures name `file`.
+void paintPdf(const Document &doc, QIODevice &target, const QSaveFile &file, const QString &fileName,
               const PdfMetadata *archive = nullptr)
 {
     const FixedHashSeed fixedSeed;
-    TrailerDevice device(&file);
+    TrailerDevice device(&target);
     const QByteArray contentHash = archive ? DocumentWriter::contentHash(doc) : QByteArray();
     // the writer goes before the device it writes to
     std::optional<QPdfWriter> pdf(std::in_place, &device);
@@ -309,7 +347,7 @@ void paintPdf(const Document &doc, QSaveFile &file, const QString &fileName,
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setTitle(archive->title);
         writer.setCreator(archive->program);
-        writer.setDocumentXmpMetadata(xmpPacket(*archive, contentHash, QDateTime::currentDateTime()));
+        writer.setDocumentXmpMetadata(xmpPacket(*archive, contentHash, creationPlaceholder()));
     }
 
     QPainter painter;
@@ -341,7 +379,7 @@ void DocumentWriter::writePdf(const Document &doc, const QString &fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(fileName, file);
-    paintPdf(doc, file, fileName);
+    paintPdf(doc, file, file, fileName);
     if (!completelyWritten(file) || !file.commit())
         throw writeError(fileName, file);
 }
@@ -352,8 +390,16 @@ void DocumentWriter::writePdfA(const Document &doc, const QString &fileName, con
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw writeError(fileName, file);
-    paintPdf(doc, file, fileName, &metadata);
-    if (!completelyWritten(file) || !file.commit())
+    // Painted in memory first: the creation instant Qt writes into the information dictionary is only
+    // known once the pages are written, and the XMP packet must say the same instant.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        paintPdf(doc, buffer, file, fileName, &metadata);
+    }
+    stampXmpCreation(pdf);
+    if (file.write(pdf) != pdf.size() || !completelyWritten(file) || !file.commit())
         throw writeError(fileName, file);
 }
 

@@ -1,8 +1,10 @@
 #include "report/documentwriter.h"
 #include "report/memorypipeline.h"
+#include "report/pdfmetadata.h"
 #include "report/report.h"
 #include "report/reporterror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -89,6 +93,7 @@ private slots:
     void fileOutputRefusesLinksAndSpecialFiles();
     void sameBytesWhateverTheHashSeed_data();
     void sameBytesWhateverTheHashSeed();
+    void pdfaInfoAndXmpSayTheSameInstant();
 };
 
 void tst_DocumentWriter::pdfHoldsOnePagePerPageWithExtractableText()
@@ -472,6 +477,60 @@ void tst_DocumentWriter::sameBytesWhateverTheHashSeed()
             first = bytes;
         else
             QVERIFY2(bytes == first, qPrintable(QStringLiteral("file %1 differs from the first").arg(run)));
+    }
+}
+
+void tst_DocumentWriter::pdfaInfoAndXmpSayTheSameInstant()
+{
+    MemoryPipeline rows = chambers();
+    const Document doc = chamberPages(rows);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PdfMetadata metadata;
+    metadata.title = QStringLiteral("R08 - Mapeamento de Câmaras de Resfriamento (r08v8)");
+    static const QRegularExpression infoDate(
+        QStringLiteral(R"(/CreationDate \(D:(\d{4})(\d\d)(\d\d)(\d\d)(\d\d)(\d\d)(Z|[+-]\d\d'\d\d'?)?\))"));
+    static const QRegularExpression xmpDates(
+        QStringLiteral("<xmp:(CreateDate|ModifyDate|MetadataDate)>([^<]+)<"));
+    // Fifty files; every fifth begun a little earlier before a change of second than the last (0 to
+    // 4.5 ms): however short the moment between the two stamps, some file straddles the change.
+    for (int i = 0; i < 50; ++i) {
+        const qint64 offsetUs = i / 5 * 500;
+        for (; i % 5 == 0;) {
+            const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count() %
+                              1000000;
+            const qint64 wait = (1000000 - offsetUs - us + 1000000) % 1000000;
+            if (wait < 500)
+                break;
+            if (wait > 3000) // sleeps until close, then spins: a sleep may overrun the moment
+                QThread::usleep(wait - 2000);
+        }
+        const QString file = dir.filePath(QStringLiteral("a%1.pdf").arg(i));
+        DocumentWriter::writePdfA(doc, file, metadata);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString pdf = QString::fromLatin1(f.readAll());
+        const QRegularExpressionMatch info = infoDate.match(pdf);
+        QVERIFY2(info.hasMatch(), "no creation date in the information dictionary");
+        QString zone = info.captured(7);
+        zone = zone.isEmpty() || zone == QLatin1String("Z")
+                   ? QStringLiteral("+00:00")
+                   : zone.left(3) + QLatin1Char(':') + zone.mid(4, 2);
+        const QString expected = QStringLiteral("%1-%2-%3T%4:%5:%6")
+                                     .arg(info.captured(1), info.captured(2), info.captured(3),
+                                          info.captured(4), info.captured(5), info.captured(6)) +
+                                 zone;
+        int dates = 0;
+        for (auto it = xmpDates.globalMatch(pdf); it.hasNext(); ++dates) {
+            const QRegularExpressionMatch xmp = it.next();
+            QVERIFY2(xmp.captured(2) == expected,
+                     qPrintable(QStringLiteral("file %1: %2 %3, information dictionary %4")
+                                    .arg(i)
+                                    .arg(xmp.captured(1), xmp.captured(2), expected)));
+        }
+        QCOMPARE(dates, 3);
     }
 }
 

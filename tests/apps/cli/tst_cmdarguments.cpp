@@ -284,7 +284,8 @@ void tst_CmdArguments::helpSaysWhatEachOptionMeans_data()
     QTest::newRow("render") << "render" << QList<int>{0, 1, 2, 3}
                             << QStringList{"Sem ela: a data de hoje", "Sem ela: a primeira linha da lista",
                                            "relatórios: r08v6 r08v8 r10v11 r10v6"};
-    QTest::newRow("archive") << "archive" << QList<int>{0, 1, 2, 3} << QStringList{"Sem ela: r08v8,r10v11."};
+    QTest::newRow("archive") << "archive" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7}
+                             << QStringList{"Sem ela: r08v8,r10v11."};
     QTest::newRow("sql") << "sql" << QList<int>{0, 1, 2} << QStringList{"Sem ela: ORVEN_APP"};
     QTest::newRow("demo-db") << "demo-db" << QList<int>{0, 1, 2}
                              << QStringList{"--last-day DD/MM/AAAA", "Sem ela: 5."};
