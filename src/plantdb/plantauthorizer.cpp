@@ -98,9 +98,9 @@ bool executable(const QString &routine)
 }
 
 // Functions of Oracle's SQL that SQLite itself provides with Oracle's meaning, and the ones the
-// translator writes for Oracle's (GROUP_CONCAT for WM_CONCAT, LIKE for the LIKE operator). Every other
-// function of SQLite (JSON, full-text search, FTS3_TOKENIZER, LOAD_EXTENSION, SQLITE_*...) is no
-// part of the plant's Oracle: a statement may not call it.
+// translator writes for Oracle's (LIKE for the LIKE operator), and WM_CONCAT, registered on the handle. Every
+// other function of SQLite (JSON, full-text search, FTS3_TOKENIZER, LOAD_EXTENSION, SQLITE_*...) is no part
+// of the plant's Oracle: a statement may not call it.
 bool isOracleFunction(const QString &name)
 {
     static const QSet<QString> sqliteNamesakes{
@@ -115,7 +115,7 @@ bool isOracleFunction(const QString &name)
         QStringLiteral("ROW_NUMBER"),   QStringLiteral("RANK"),      QStringLiteral("DENSE_RANK"),
         QStringLiteral("PERCENT_RANK"), QStringLiteral("CUME_DIST"), QStringLiteral("NTILE"),
         QStringLiteral("LAG"),          QStringLiteral("LEAD"),      QStringLiteral("FIRST_VALUE"),
-        QStringLiteral("LAST_VALUE"),   QStringLiteral("NTH_VALUE"), QStringLiteral("GROUP_CONCAT"),
+        QStringLiteral("LAST_VALUE"),   QStringLiteral("NTH_VALUE"), QStringLiteral("WM_CONCAT"),
         QStringLiteral("LIKE"),
     };
     return sqliteNamesakes.contains(name) || isOracleBuiltin(name);

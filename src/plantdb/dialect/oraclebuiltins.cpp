@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSet>
 #include <QtNumeric>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -914,6 +915,45 @@ int compareLinguistically(const QString &a, const QString &b)
     return sign(a.compare(b));
 }
 
+// WM_CONCAT(value): the group's values joined by ",", nulls left out, in an order of their own, not the
+// order the rows arrive in (which no statement fixes): shorter values first, then by their bytes, so
+// whole numbers come out in numeric order. The plant schema's aggregate sorts the same way.
+struct ConcatValues
+{
+    QList<QByteArray> *values;
+};
+
+void wmConcatStep(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    auto *state = static_cast<ConcatValues *>(sqlite3_aggregate_context(context, sizeof(ConcatValues)));
+    if (!state)
+        return sqlite3_result_error_nomem(context);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    if (!state->values)
+        state->values = new QList<QByteArray>;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    state->values->append(QByteArray(text, sqlite3_value_bytes(argv[0])));
+}
+
+void wmConcatFinal(sqlite3_context *context)
+{
+    auto *state = static_cast<ConcatValues *>(sqlite3_aggregate_context(context, 0));
+    if (!state || !state->values || state->values->isEmpty()) {
+        if (state)
+            delete state->values;
+        return sqlite3_result_null(context);
+    }
+    QList<QByteArray> values = std::move(*state->values);
+    delete state->values;
+    state->values = nullptr;
+    std::sort(values.begin(), values.end(), [](const QByteArray &a, const QByteArray &b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    const QByteArray joined = values.join(',').left(4000);
+    sqlite3_result_text(context, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
+}
+
 bool isOracleBuiltin(const QString &name)
 {
     static const QSet<QString> names = [] {
@@ -941,6 +981,12 @@ void registerOracleBuiltins(sqlite3 *db, OracleSession *session)
                         .arg(QLatin1String(f.name), QString::fromUtf8(sqlite3_errstr(rc))));
         }
     }
+    if (const int rc = sqlite3_create_function_v2(db, "WM_CONCAT", 1, SQLITE_UTF8, nullptr, nullptr,
+                                                  &wmConcatStep, &wmConcatFinal, nullptr);
+        rc != SQLITE_OK)
+        throw db::Error(
+            QStringLiteral("Não foi possível registrar a função WM_CONCAT no banco de dados embutido: %1")
+                .arg(QString::fromUtf8(sqlite3_errstr(rc))));
     const QByteArray collation = OracleTranslator::TextOrderCollation.toLatin1();
     const int rc = sqlite3_create_collation_v2(db, collation.constData(), SQLITE_UTF8, nullptr,
                                                &linguisticCollation, nullptr);

@@ -652,10 +652,7 @@ private:
                 }
             }
         }
-        QString callee = text;
-        if (upperName == QLatin1String("WM_CONCAT"))
-            callee = QStringLiteral("group_concat");
-        QString out = callee + spelled(open) + walk(open + 1, close, Clause::None) + spelled(close);
+        QString out = text + spelled(open) + walk(open + 1, close, Clause::None) + spelled(close);
         if (tok(i).isWord(QLatin1String("OVER")) && tok(i + 1).isOperator(QLatin1String("("))) {
             const int wclose = matchingParen(i + 1, end);
             out += spelled(i) + spelled(i + 1) + walk(i + 2, wclose, Clause::None) + spelled(wclose);

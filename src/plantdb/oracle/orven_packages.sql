@@ -92,12 +92,14 @@ END HORAS;
 ------------------------------------------------------------------------------------------------------
 -- WM_CONCAT: the comma-joined values of a group, as the report queries call it. Oracle 12c dropped
 -- the undocumented WMSYS.WM_CONCAT; this user-defined aggregate of the plant's schema takes its place
--- under the same name (public synonym). Nulls are skipped; the order of the values is not fixed; the
--- list stops growing at 4000 characters, the longest text SQL returns (the reports print far less).
+-- under the same name (public synonym). Nulls are skipped. The values come out in an order of their
+-- own, never in the order the rows arrive (which no statement fixes): shorter values first, then by
+-- their bytes, so whole numbers are in numeric order; the embedded database's WM_CONCAT sorts alike.
+-- The list stops at 4000 characters, the longest text SQL returns (the reports print far less).
 ------------------------------------------------------------------------------------------------------
 
 CREATE OR REPLACE TYPE ORVEN.WM_CONCAT_IMPL AS OBJECT (
-    V_LISTA VARCHAR2(4000),
+    V_VALORES SYS.ODCIVARCHAR2LIST,
     STATIC FUNCTION ODCIAggregateInitialize(P_CONTEXTO IN OUT ORVEN.WM_CONCAT_IMPL) RETURN NUMBER,
     MEMBER FUNCTION ODCIAggregateIterate(SELF IN OUT ORVEN.WM_CONCAT_IMPL, P_VALOR IN VARCHAR2) RETURN NUMBER,
     MEMBER FUNCTION ODCIAggregateTerminate(SELF IN ORVEN.WM_CONCAT_IMPL, P_LISTA OUT VARCHAR2,
@@ -110,18 +112,15 @@ CREATE OR REPLACE TYPE ORVEN.WM_CONCAT_IMPL AS OBJECT (
 CREATE OR REPLACE TYPE BODY ORVEN.WM_CONCAT_IMPL AS
     STATIC FUNCTION ODCIAggregateInitialize(P_CONTEXTO IN OUT ORVEN.WM_CONCAT_IMPL) RETURN NUMBER IS
     BEGIN
-        P_CONTEXTO := ORVEN.WM_CONCAT_IMPL(NULL);
+        P_CONTEXTO := ORVEN.WM_CONCAT_IMPL(SYS.ODCIVARCHAR2LIST());
         RETURN ODCIConst.Success;
     END ODCIAggregateInitialize;
 
     MEMBER FUNCTION ODCIAggregateIterate(SELF IN OUT ORVEN.WM_CONCAT_IMPL, P_VALOR IN VARCHAR2) RETURN NUMBER IS
     BEGIN
         IF P_VALOR IS NOT NULL THEN
-            IF SELF.V_LISTA IS NULL THEN
-                SELF.V_LISTA := SUBSTR(P_VALOR, 1, 4000);
-            ELSE
-                SELF.V_LISTA := SUBSTR(SELF.V_LISTA || ',' || P_VALOR, 1, 4000);
-            END IF;
+            SELF.V_VALORES.EXTEND;
+            SELF.V_VALORES(SELF.V_VALORES.COUNT) := SUBSTR(P_VALOR, 1, 4000);
         END IF;
         RETURN ODCIConst.Success;
     END ODCIAggregateIterate;
@@ -129,20 +128,20 @@ CREATE OR REPLACE TYPE BODY ORVEN.WM_CONCAT_IMPL AS
     MEMBER FUNCTION ODCIAggregateTerminate(SELF IN ORVEN.WM_CONCAT_IMPL, P_LISTA OUT VARCHAR2,
                                            P_FLAGS IN NUMBER) RETURN NUMBER IS
     BEGIN
-        P_LISTA := SELF.V_LISTA;
+        SELECT SUBSTR(LISTAGG(COLUMN_VALUE, ',') WITHIN GROUP (
+                          ORDER BY LENGTHB(COLUMN_VALUE), NLSSORT(COLUMN_VALUE, 'NLS_SORT=BINARY')), 1, 4000)
+          INTO P_LISTA
+          FROM TABLE(SELF.V_VALORES);
         RETURN ODCIConst.Success;
     END ODCIAggregateTerminate;
 
     MEMBER FUNCTION ODCIAggregateMerge(SELF IN OUT ORVEN.WM_CONCAT_IMPL, P_OUTRO IN ORVEN.WM_CONCAT_IMPL)
         RETURN NUMBER IS
     BEGIN
-        IF P_OUTRO.V_LISTA IS NOT NULL THEN
-            IF SELF.V_LISTA IS NULL THEN
-                SELF.V_LISTA := P_OUTRO.V_LISTA;
-            ELSE
-                SELF.V_LISTA := SUBSTR(SELF.V_LISTA || ',' || P_OUTRO.V_LISTA, 1, 4000);
-            END IF;
-        END IF;
+        FOR I IN 1 .. P_OUTRO.V_VALORES.COUNT LOOP
+            SELF.V_VALORES.EXTEND;
+            SELF.V_VALORES(SELF.V_VALORES.COUNT) := P_OUTRO.V_VALORES(I);
+        END LOOP;
         RETURN ODCIConst.Success;
     END ODCIAggregateMerge;
 END;

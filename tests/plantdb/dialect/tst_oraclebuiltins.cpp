@@ -263,6 +263,14 @@ void tst_OracleBuiltins::values_data()
     QTest::newRow("WM_CONCAT joins with commas")
         << false << "SELECT WM_CONCAT(B) FROM (SELECT B FROM T WHERE B IS NOT NULL ORDER BY A)"
         << QVariant("um,dois");
+    QTest::newRow("WM_CONCAT orders its values, not the rows")
+        << false << "SELECT WM_CONCAT(B) FROM (SELECT B FROM T WHERE B IS NOT NULL ORDER BY A DESC)"
+        << QVariant("um,dois");
+    QTest::newRow("WM_CONCAT puts whole numbers in numeric order")
+        << false
+        << "SELECT WM_CONCAT(N) FROM (SELECT 10 N FROM DUAL UNION ALL SELECT 9 FROM DUAL UNION ALL "
+           "SELECT 100 FROM DUAL UNION ALL SELECT NULL FROM DUAL)"
+        << QVariant("9,10,100");
     QTest::newRow("INITCAP") << false << "SELECT INITCAP('joão DA silva-neto') FROM DUAL"
                              << QVariant("João Da Silva-Neto");
     QTest::newRow("GREATEST") << false << "SELECT GREATEST(3, 10, 7) FROM DUAL" << QVariant(qint64(10));

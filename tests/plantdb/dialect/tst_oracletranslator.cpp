@@ -105,8 +105,8 @@ void tst_OracleTranslator::translates_data()
         << "SELECT COUNT(ALL A) FROM T UNION ALL SELECT 1 FROM DUAL";
     QTest::newRow("MINUS is EXCEPT") << "SELECT A FROM T MINUS SELECT A FROM U"
                                      << "SELECT A FROM T EXCEPT SELECT A FROM U";
-    QTest::newRow("WM_CONCAT is group_concat") << "SELECT WM_CONCAT(DISTINCT C.CODIGO) FROM ORVEN.C C"
-                                               << "SELECT group_concat(DISTINCT C.CODIGO) FROM ORVEN__C C";
+    QTest::newRow("WM_CONCAT is the handle's own") << "SELECT WM_CONCAT(DISTINCT C.CODIGO) FROM ORVEN.C C"
+                                                   << "SELECT WM_CONCAT(DISTINCT C.CODIGO) FROM ORVEN__C C";
     QTest::newRow("USER and SYSDATE") << "SELECT USER, TRUNC(SYSDATE) FROM DUAL"
                                       << "SELECT ORA_USER(), TRUNC(ORA_SYSDATE()) FROM DUAL";
     QTest::newRow("DECODE becomes CASE matching NULL with NULL")
