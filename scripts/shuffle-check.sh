@@ -13,7 +13,7 @@ unset ORVEN_SHUFFLE_ORDER ORVEN_SQL_TRACE
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-reports=$("$cli" render --help | sed -n 's/^reports: //p')
+reports=$("$cli" render --help | sed -n 's/^relatórios: //p')
 if [ -z "$reports" ]; then
   echo "shuffle-check: orven-reports render --help lists no report" >&2
   exit 2
@@ -43,7 +43,7 @@ for plant in 11 23; do
       . "$db.env"
       set +a
     fi
-    day=$(sed -n 's/^Last slaughter day: //p' "$work/demo-$plant.txt")
+    day=$(sed -n 's/^Último dia de abate: //p' "$work/demo-$plant.txt")
     for mode in "" $shuffles; do
       tag=${mode:-normal}
       for report in $reports; do
