@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "argumentparser.h"
+
 #include "db/error.h"
 #include "library/companycode.h"
 #include "library/settingstext.h"
@@ -72,6 +74,22 @@ QString databaseSettings(const QString &database, const QString &settingsFile, c
         return e.message();
     }
     return {};
+}
+
+void addDatabaseOptions(ArgumentParser &parser, bool unlessVerifying)
+{
+    const QString required = unlessVerifying ? QStringLiteral("sem --verify, um dos dois é obrigatório.")
+                                             : QStringLiteral("um dos dois é obrigatório.");
+    parser.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
+                     QStringLiteral("O banco de dados da planta: o arquivo SQLite embutido, como o que "
+                                    "demo-db cria (forma curta de --settings)."),
+                     QStringLiteral("--settings diz qual é o banco; ") + required);
+    parser.addOption(QStringLiteral("settings"), QStringLiteral("ARQUIVO"),
+                     QStringLiteral("Um arquivo com o texto de configurações que o sistema entrega a "
+                                    "DBSyncXE (SERVER NAME=serviço Oracle, DSN ODBC ou sqlite:ARQUIVO; USER "
+                                    "NAME; a senha do papel vem da sua configuração, nunca da linha de "
+                                    "comando)."),
+                     QStringLiteral("--db diz qual é o banco; ") + required);
 }
 
 } // namespace cli

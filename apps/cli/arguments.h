@@ -4,6 +4,8 @@
 
 namespace cli {
 
+class ArgumentParser;
+
 // Rules every subcommand applies to its arguments the same way (the reading of the words themselves
 // is ArgumentParser's). Each returns an error text for the user, or an empty string when the value
 // is good.
@@ -24,5 +26,9 @@ QString oneLine(const QString &option, const QString &value);
 // for the user, or an empty string and the text in `settings`.
 QString databaseSettings(const QString &database, const QString &settingsFile, const QString &user,
                          const QString &company, QString &settings);
+
+// Declares --db FILE and --settings FILE, the two ways to name the plant's database, with the same
+// words in every command; `unlessVerifying` says that --verify needs neither.
+void addDatabaseOptions(ArgumentParser &parser, bool unlessVerifying);
 
 } // namespace cli

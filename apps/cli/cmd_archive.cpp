@@ -62,15 +62,7 @@ cli::ArgumentParser archiveArguments()
             "só é mantido enquanto os seus bytes conferem com o manifesto; o manifesto lista todos os "
             "arquivos do dia e começa pelo SHA-256 do manifesto do dia arquivado antes (a corrente). "
             "Com --verify, confere o arquivo sem o banco de dados."));
-    p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("O banco de dados da planta: o arquivo SQLite embutido (forma curta de "
-                               "--settings)."),
-                QStringLiteral("--settings diz qual é o banco; sem --verify, um dos dois é obrigatório."));
-    p.addOption(QStringLiteral("settings"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("Um arquivo com o texto de configurações que o sistema entrega a DBSyncXE "
-                               "(SERVER NAME=serviço Oracle, DSN ODBC ou sqlite:ARQUIVO; USER NAME; a senha "
-                               "do papel vem da sua configuração, nunca da linha de comando)."),
-                QStringLiteral("--db diz qual é o banco; sem --verify, um dos dois é obrigatório."));
+    cli::addDatabaseOptions(p, true);
     p.addOption(QStringLiteral("date"), QStringLiteral("DD/MM/AAAA"),
                 QStringLiteral("A data de abate (com --verify, o dia a conferir)."),
                 QStringLiteral("obrigatória para arquivar; com --verify, todos os dias do arquivo."));

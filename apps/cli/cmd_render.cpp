@@ -49,15 +49,7 @@ cli::ArgumentParser renderArguments()
         QStringLiteral("render"),
         QStringLiteral("Gera um relatório pelas mesmas janelas que o usuário abre, sem tela, e grava o que "
                        "a impressão delas grava."));
-    p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("O banco de dados da planta: o arquivo SQLite embutido, como o que demo-db "
-                               "cria (forma curta de --settings)."),
-                QStringLiteral("--settings diz qual é o banco; um dos dois é obrigatório."));
-    p.addOption(QStringLiteral("settings"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("Um arquivo com o texto de configurações que o sistema entrega a DBSyncXE "
-                               "(SERVER NAME=serviço Oracle, DSN ODBC ou sqlite:ARQUIVO; USER NAME; a senha "
-                               "do papel vem da sua configuração, nunca da linha de comando)."),
-                QStringLiteral("--db diz qual é o banco; um dos dois é obrigatório."));
+    cli::addDatabaseOptions(p, false);
     p.addOption(
         QStringLiteral("report"), QStringLiteral("RELATÓRIO"),
         QStringLiteral("O relatório: r08v8 ou r08v6 (Mapeamento de Câmaras de Resfriamento, versões 8 "

@@ -36,15 +36,7 @@ cli::ArgumentParser sqlArguments()
         QStringLiteral("\"COMANDO\""),
         QStringLiteral("O comando SQL, entre aspas como um argumento só; pode ter várias linhas."),
         cli::ArgumentParser::Required | cli::ArgumentParser::MultiLine);
-    p.addOption(QStringLiteral("db"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("O banco de dados da planta: o arquivo SQLite embutido (forma curta de "
-                               "--settings)."),
-                QStringLiteral("--settings diz qual é o banco; um dos dois é obrigatório."));
-    p.addOption(QStringLiteral("settings"), QStringLiteral("ARQUIVO"),
-                QStringLiteral("Um arquivo com o texto de configurações que o sistema entrega a DBSyncXE "
-                               "(SERVER NAME=serviço Oracle, DSN ODBC ou sqlite:ARQUIVO; USER NAME; a senha "
-                               "do papel vem da sua configuração, nunca da linha de comando)."),
-                QStringLiteral("--db diz qual é o banco; um dos dois é obrigatório."));
+    cli::addDatabaseOptions(p, false);
     p.addOption(QStringLiteral("company"), QStringLiteral("N"),
                 QStringLiteral("A empresa da sessão (CODIGO_EMPRESA, de -9999 a 9999, com \".\" antes das "
                                "decimais); uma empresa que o banco não tem é recusada."),
